@@ -1,0 +1,3 @@
+#include "NewFileTypeDescriberForm.h"
+
+void ShowFileTypeDescriber() {}

@@ -1,0 +1,3 @@
+#include "QuorvelAboutBox.h"
+
+void ShowAboutBox() {}

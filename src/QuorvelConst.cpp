@@ -1,0 +1,9 @@
+#include "QuorvelConst.h"
+
+namespace QuorvelConst {
+
+QString helpText() {
+    return QString();
+}
+
+} // namespace QuorvelConst

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The program's message texts, kept together.
+namespace QuorvelConst {
+
+inline constexpr char kNoFileTypeSelected[] = "No file type has been selected";
+inline constexpr char kRowsFormat[] = "%d Rows";
+inline constexpr char kRawViewCaptionFormat[] = "Raw view of %s";
+inline constexpr char kNameAlreadyUsed[] =
+    "The name you entered has already been used.\r\nPlease enter another.";
+inline constexpr char kElementSkipped[] = "At least one element was skipped. Fix that first.";
+inline constexpr char kFileSuccessfullyCreatedFormat[] = "%s file successfully created";
+inline constexpr char kUnsavedChanges[] = "There are unsaved changes. Close anyway?";
+
+// The step-by-step help shown by "Help": its lines joined with CR LF.
+QString helpText();
+
+} // namespace QuorvelConst

@@ -1,0 +1,257 @@
+#include "QuorvelMain.h"
+
+#include "NewFileTypeDescriberForm.h"
+#include "platform/PlatformError.h"
+#include "platform/TextCodec.h"
+#include "platform/ui/Dialogs.h"
+#include "QuorvelAboutBox.h"
+#include "QuorvelConst.h"
+#include "QuorvelRawForm.h"
+#include "QuorvelUtils.h"
+#include "ui/GridDelegate.h"
+#include "ui/GridModel.h"
+
+#include <chrono>
+#include <future>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressDialog>
+
+TfQuorvel* fQuorvel = nullptr;
+
+namespace {
+// A file at least this large is let go before the next one is read, so that two
+// large files never share memory; should the new load fail, it is read again.
+constexpr std::size_t kLargeFile = std::size_t(64) << 20;
+} // namespace
+
+// What is needed to bring a released file back on screen.
+struct TfQuorvel::ShownFile {
+    LoadRequest request;
+    int filledColumns = 0;
+    std::vector<int> widths;
+    bool released = false;
+};
+
+TfQuorvel::TfQuorvel(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setupUi(this);
+    fQuorvel = this;
+    m_model = new GridModel(7, kRowsAfterTypeChoice, this);
+    strgrd->setModel(m_model);
+    strgrd->setItemDelegate(new GridDelegate(strgrd));
+    QPalette palette = strgrd->palette();
+    palette.setColor(QPalette::Base, GridDelegate::kCream);
+    strgrd->setPalette(palette);
+    // Widths follow the contents: an empty column with an empty caption gets none.
+    strgrd->horizontalHeader()->setMinimumSectionSize(0);
+    connectHandlers();
+    InitWindow();
+}
+
+TfQuorvel::~TfQuorvel() {
+    if (fQuorvel == this)
+        fQuorvel = nullptr;
+}
+
+void TfQuorvel::connectHandlers() {
+    auto bind = [this](auto* sender, auto signal, void (TfQuorvel::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    };
+    bind(cmbxFileType, &FileTypeComboBox::closedUp, &TfQuorvel::cmbxFileTypeCloseUp);
+    bind(btnOpenFile, &QPushButton::clicked, &TfQuorvel::btnOpenFileClick);
+    bind(btnViewRawFile, &QPushButton::clicked, &TfQuorvel::btnViewRawFileClick);
+    bind(btnCreateNewFileType, &QPushButton::clicked, &TfQuorvel::btnCreateNewFileTypeClick);
+    bind(btnHelp, &QPushButton::clicked, &TfQuorvel::btnHelpClick);
+    bind(btnAbout, &QPushButton::clicked, &TfQuorvel::btnAboutClick);
+}
+
+void TfQuorvel::InitWindow() {
+    setFixedSize(size());
+    strgrd->setFixedSize(strgrd->size());
+    runHandler([this] { FillTypeList(); });
+    strgrd->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        strgrd->horizontalHeader()->resizeSection(c, kDefaultColumnWidth);
+}
+
+void TfQuorvel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_centred) {
+        centreOnScreen(this);
+        m_centred = true;
+    }
+}
+
+void TfQuorvel::FillTypeList() {
+    // Clearing the items keeps the text the box shows; nothing is selected after.
+    const QString shown = cmbxFileType->currentText();
+    cmbxFileType->clear();
+    cmbxFileType->addItems(TypeStore::loadTypeList());
+    cmbxFileType->setCurrentIndex(-1);
+    cmbxFileType->setEditText(shown);
+}
+
+void TfQuorvel::ClearGrid() {
+    m_model->clearRows(kRowsAfterTypeChoice);
+}
+
+void TfQuorvel::LoadTypeDescription() {
+    const int stored = TypeStore::readTypeDescription(FileTypeName).numberOfColumns;
+    NumberOfColumns = std::clamp(stored, 0, kMostColumns);
+    m_model->setColumnCount(std::max(1, NumberOfColumns));
+    const QStringList captions = TypeStore::readCaptions(FileTypeName, m_model->columnCount());
+    for (int c = 0; c < captions.size(); ++c)
+        m_model->setCaption(c, captions[c]);
+}
+
+void TfQuorvel::LoadColumnCaptions() {
+    const QStringList captions = TypeStore::readCaptions(FileTypeName, NumberOfColumns);
+    for (int c = 0; c < captions.size(); ++c)
+        m_model->setCaption(c, trimmed(captions[c]));
+}
+
+void TfQuorvel::cmbxFileTypeCloseUp() {
+    const int selected = cmbxFileType->currentIndex();
+    btnOpenFile->setEnabled(selected >= 0);
+    if (selected < 0)
+        return;
+    ClearGrid();
+    FileTypeName = trimmed(cmbxFileType->itemText(selected));
+    LoadTypeDescription();
+    LoadColumnCaptions();
+}
+
+void TfQuorvel::btnOpenFileClick() {
+    const QString chosen = getOpenFileName(this, m_lastDirectory);
+    if (chosen.isEmpty())
+        return;
+    const QString previousPath = DataFilePath;
+    const QString previousDelimiter = CurrentDelimiter;
+    DataFilePath = QFileInfo(chosen).absoluteFilePath();
+    m_lastDirectory = QFileInfo(DataFilePath).absolutePath();
+    CurrentDelimiter = ReadDelimiterFor();
+    if (!LoadDataFile()) {
+        DataFilePath = previousPath;
+        CurrentDelimiter = previousDelimiter;
+        return;
+    }
+    btnViewRawFile->setEnabled(true);
+    lblFileOrigin->setText(DataFilePath);
+    lblFileOrigin->adjustSize();
+    SizeColumns();
+}
+
+std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request) {
+    using namespace std::chrono_literals;
+    LoadProgress progress;
+    auto pending = std::async(std::launch::async,
+                              [&request, &progress] { return loadDataFile(request, &progress); });
+    if (pending.wait_for(100ms) == std::future_status::ready)
+        return pending.get();
+
+    QProgressDialog dialog(QStringLiteral("Opening %1 ...").arg(QFileInfo(request.path).fileName()),
+                           QStringLiteral("Cancel"), 0, 1000, this);
+    dialog.setWindowTitle(windowTitle());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(400);
+    dialog.setValue(0);
+    connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.cancel(); });
+    while (pending.wait_for(20ms) != std::future_status::ready) {
+        dialog.setValue(progress.permille());
+        // Until the dialog is up, the window takes no clicks or keys.
+        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
+    }
+    return pending.get();
+}
+
+TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
+    ShownFile shown;
+    const auto file = m_model->file();
+    if (!file || file->textSize() < kLargeFile)
+        return shown;
+    shown.request = {DataFilePath, CurrentDelimiter, m_model->columnCount()};
+    shown.filledColumns = m_model->filledColumns();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        shown.widths.push_back(strgrd->columnWidth(c));
+    shown.released = true;
+    return shown;
+}
+
+void TfQuorvel::restore(const ShownFile& shown) {
+    if (!shown.released)
+        return;
+    std::shared_ptr<const DataFile> file;
+    try {
+        file = loadDataFile(shown.request);
+    } catch (const PlatformError&) {
+        // Gone as well: the grid is left empty.
+    }
+    if (!file) {
+        ClearGrid();
+        return;
+    }
+    m_model->showFile(file, shown.filledColumns);
+    for (int c = 0; c < int(shown.widths.size()); ++c)
+        strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
+}
+
+bool TfQuorvel::LoadDataFile() {
+    // Without a type no field is cut: every cell stays empty.
+    const LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
+                              m_model->columnCount()};
+    const ShownFile shown = releaseLargeFile();
+    if (shown.released)
+        m_model->clearRows(0);
+    std::shared_ptr<const DataFile> file;
+    try {
+        file = loadWithProgress(request);
+    } catch (...) {
+        restore(shown);
+        throw;
+    }
+    if (!file) {
+        restore(shown);
+        return false;
+    }
+    if (FileTypeName.isEmpty())
+        showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
+    m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
+    lblRecCount->setText(QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount())));
+    return true;
+}
+
+void TfQuorvel::SizeColumns() {
+    const int columns = m_model->columnCount();
+    const QStringList captions = TypeStore::readCaptions(FileTypeName, columns);
+    const auto file = m_model->file();
+    for (int c = 0; c < columns; ++c) {
+        int widest = int(captions[c].size());
+        if (file && c < int(file->widestFields().size()))
+            widest = std::max(widest, file->widestFields()[std::size_t(c)]);
+        strgrd->setColumnWidth(c, columnWidthForLength(widest));
+    }
+}
+
+void TfQuorvel::btnViewRawFileClick() {
+    ShowRawView(DataFilePath);
+}
+
+void TfQuorvel::btnCreateNewFileTypeClick() {
+    ShowFileTypeDescriber();
+    FillTypeList();
+}
+
+void TfQuorvel::btnHelpClick() {
+    showMessage(MessageKind::Information, QuorvelConst::helpText());
+}
+
+void TfQuorvel::btnAboutClick() {
+    ShowAboutBox();
+}

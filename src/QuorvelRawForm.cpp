@@ -1,0 +1,3 @@
+#include "QuorvelRawForm.h"
+
+void ShowRawView(const QString&) {}

@@ -1,0 +1,154 @@
+#include "core/DataFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t findDelimiter(const char* text, std::size_t from, std::size_t end,
+                          const QByteArray& delimiter) {
+    const std::size_t n = std::size_t(delimiter.size());
+    const char first = delimiter[0];
+    while (from + n <= end) {
+        const void* hit = std::memchr(text + from, first, end - from - n + 1);
+        if (!hit)
+            return std::size_t(-1);
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - text);
+        if (n == 1 || std::memcmp(text + at + 1, delimiter.constData() + 1, n - 1) == 0)
+            return at;
+        from = at + 1;
+    }
+    return std::size_t(-1);
+}
+
+QString decodeTrimmed(const char* text, ByteSpan span, TextEncoding encoding) {
+    std::size_t b = span.begin, e = span.end;
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
+    return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
+}
+
+} // namespace
+
+FileBuffer::FileBuffer(std::size_t size) : m_capacity(size) {
+    if (size == 0)
+        return;
+    // Rounded up to whole huge pages so the kernel can back all of it with them.
+    m_mapped = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, m_mapped, MADV_HUGEPAGE);
+#endif
+    m_data = static_cast<char*>(p);
+}
+
+FileBuffer::~FileBuffer() {
+    if (m_data)
+        munmap(m_data, m_mapped);
+}
+
+DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encoding) {
+    DelimiterBytes d;
+    if (delimiter.isEmpty())
+        return d;
+    const auto bytes = encodeText(delimiter, encoding);
+    if (!bytes)
+        return d;
+    d.bytes = *bytes;
+    // One character: a UTF-8 sequence is as long as its lead byte says.
+    d.skip = 1;
+    if (encoding == TextEncoding::Utf8) {
+        const auto lead = static_cast<unsigned char>(d.bytes[0]);
+        d.skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    }
+    return d;
+}
+
+int cutFields(const char* text, ByteSpan line, const DelimiterBytes& delimiter, int maxFields,
+              ByteSpan* out) {
+    if (!delimiter.found() || maxFields < 1)
+        return 0;
+    std::size_t p = findDelimiter(text, line.begin, line.end, delimiter.bytes);
+    if (p == std::size_t(-1))
+        return 0;
+    int count = 0;
+    std::size_t start = line.begin;
+    for (;;) {
+        out[count++] = {start, p};
+        if (count == maxFields)
+            return count;
+        start = p + delimiter.skip;
+        p = findDelimiter(text, start, line.end, delimiter.bytes);
+        if (p == std::size_t(-1)) {
+            out[count++] = {start, line.end};
+            return count;
+        }
+    }
+}
+
+DataFile::DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
+                   DelimiterBytes delimiter, std::vector<LineStarts> lineStarts,
+                   std::vector<int> widestFields)
+    : m_buffer(std::move(buffer)), m_textSize(textSize), m_encoding(encoding),
+      m_delimiter(std::move(delimiter)), m_widestFields(std::move(widestFields)) {
+    for (auto& segment : lineStarts) {
+        if (!segment.empty())
+            m_lineStarts.push_back(std::move(segment));
+    }
+    for (const auto& segment : m_lineStarts) {
+        m_segmentFirst.push_back(m_lineCount);
+        m_lineCount += segment.size();
+    }
+}
+
+ByteSpan DataFile::line(std::size_t i) const {
+    const auto seg = std::size_t(std::upper_bound(m_segmentFirst.begin(), m_segmentFirst.end(), i) -
+                                 m_segmentFirst.begin() - 1);
+    const auto& starts = m_lineStarts[seg];
+    const std::size_t k = i - m_segmentFirst[seg];
+    const std::size_t begin = starts[k];
+    std::size_t next = m_textSize;
+    if (k + 1 < starts.size())
+        next = starts[k + 1];
+    else if (seg + 1 < m_lineStarts.size())
+        next = m_lineStarts[seg + 1][0];
+    // The line runs up to its break: CR, LF or CR LF.
+    const char* text = m_buffer->data();
+    std::size_t end = next;
+    if (end > begin && text[end - 1] == '\n')
+        --end;
+    if (end > begin && text[end - 1] == '\r' && (end == next || end + 1 == next))
+        --end;
+    return {begin, end};
+}
+
+QString DataFile::lineText(std::size_t i) const {
+    const ByteSpan s = line(i);
+    return decodeText(QByteArrayView(m_buffer->data() + s.begin, qsizetype(s.end - s.begin)),
+                      m_encoding);
+}
+
+QStringList DataFile::cells(std::size_t i, int columns) const {
+    QStringList result;
+    if (columns < 1)
+        return result;
+    result.reserve(columns);
+    std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
+    const int count = cutFields(m_buffer->data(), line(i), m_delimiter, columns, spans.data());
+    for (int c = 0; c < columns; ++c) {
+        if (count == 0)
+            result.append(QString());
+        else
+            result.append(decodeTrimmed(m_buffer->data(),
+                                        spans[std::size_t(std::min(c, count - 1))], m_encoding));
+    }
+    return result;
+}

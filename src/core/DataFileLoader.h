@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/DataFile.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <QString>
+
+// What to load: the file, the delimiter that splits it, and how many columns to
+// measure for their widest field.
+struct LoadRequest {
+    QString path;
+    QString delimiter;
+    int measuredColumns = 1;
+};
+
+// Shared between a load and whoever waits for it: how far it is, and a request
+// to stop.
+class LoadProgress {
+public:
+    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    // 0 to 1000.
+    int permille() const;
+
+    void begin(std::uint64_t totalWork) { m_total.store(totalWork, std::memory_order_relaxed); }
+    void advance(std::uint64_t work) { m_done.fetch_add(work, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<std::uint64_t> m_total{0};
+    std::atomic<std::uint64_t> m_done{0};
+};
+
+// The most lines a grid can scroll through (its height in pixels is an int).
+inline constexpr std::size_t kMaxLoadableLines = 80'000'000;
+
+// Reads the file once, indexes its lines and measures its columns, on both
+// cores. Returns nothing when cancelled through progress. Throws PlatformError
+// when the file cannot be read or does not fit in the memory available.
+std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request,
+                                             LoadProgress* progress = nullptr);

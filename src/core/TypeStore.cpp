@@ -1,0 +1,138 @@
+#include "core/TypeStore.h"
+
+#include "platform/PlatformError.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
+#include "platform/TextLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace TypeStore {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kColNames = QStringLiteral("ColNames");
+
+QString captionKey(int k) {
+    return QStringLiteral("ElCaption%1").arg(k);
+}
+
+bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isStorableName(const QString& name) {
+    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0)) &&
+           name != u"." && name != u"..";
+}
+
+} // namespace
+
+QStringList loadTypeList() {
+    const QString path = QString::fromLatin1(kTypeListFile);
+    if (!QFile::exists(path))
+        return {};
+    return loadTextLines(path);
+}
+
+void appendToTypeList(const QString& entry) {
+    QStringList list = loadTypeList();
+    list.append(entry);
+    saveTextLines(QString::fromLatin1(kTypeListFile), list);
+}
+
+QString descriptionDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quorvel");
+}
+
+QString descriptionPath(const QString& typeName) {
+    if (!isStorableName(typeName))
+        return {};
+    const QString fileName = typeName + QStringLiteral(".ini");
+    const QDir dir(descriptionDirectory());
+    if (dir.exists(fileName))
+        return dir.filePath(fileName);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (equalsIgnoringAsciiCase(entry, fileName))
+            return dir.filePath(entry);
+    }
+    return dir.filePath(fileName);
+}
+
+TypeDescription readTypeDescription(const QString& typeName) {
+    const ProfileFile ini(descriptionPath(typeName));
+    TypeDescription d;
+    d.numberOfColumns = ini.readInteger(kGeneral, QStringLiteral("NumCols"), kDefaultNumCols);
+    d.delimiter = ini.readString(kGeneral, QStringLiteral("Delimiter"),
+                                 QString::fromLatin1(kDefaultDelimiter));
+    return d;
+}
+
+QStringList readCaptions(const QString& typeName, int count) {
+    const ProfileFile ini(descriptionPath(typeName));
+    QStringList captions;
+    captions.reserve(count);
+    for (int k = 1; k <= count; ++k)
+        captions.append(
+            ini.readString(kColNames, captionKey(k), QString::fromLatin1(kDefaultCaption)));
+    return captions;
+}
+
+void writeTypeDescription(const QString& typeName, int numberOfColumns, const QString& delimiter,
+                          const std::array<QString, 27>& captions) {
+    const QString path = descriptionPath(typeName);
+    if (path.isEmpty())
+        throw PlatformError::unableToWrite(typeName + QStringLiteral(".ini"));
+    QDir().mkpath(descriptionDirectory());
+    ProfileFile ini(path);
+    ini.eraseSection(kColNames);
+    ini.writeInteger(kGeneral, QStringLiteral("NumCols"), numberOfColumns);
+    ini.writeString(kGeneral, QStringLiteral("Delimiter"), delimiter);
+    for (int k = 1; k <= int(captions.size()); ++k) {
+        if (!captions[k - 1].isEmpty())
+            ini.writeString(kColNames, captionKey(k), captions[k - 1]);
+    }
+    ini.updateFile();
+}
+
+QString delimiterForDataFile(const QString& dataFilePath) {
+    return readTypeDescription(ExtractBaseName(dataFilePath)).delimiter;
+}
+
+} // namespace TypeStore
+
+QString NormalizeTypeName(const QString& text) {
+    QString name = trimmed(text);
+    while (name.contains(QStringLiteral("  ")))
+        name.replace(QStringLiteral("  "), QStringLiteral(" "));
+    name.replace(u' ', u'_');
+    return name;
+}
+
+bool IsTypeNameTaken(const QString& text) {
+    const QString name = NormalizeTypeName(text);
+    return TypeStore::loadTypeList().contains(name);
+}
+
+QString ExtractBaseName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    const QString name = path.sliced(cut + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    return dot < 0 ? QString() : name.first(dot);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The file type store: the type list "FileTypes.txt" in the working directory
+// and one INI description per type in the description directory.
+
+namespace TypeStore {
+
+inline constexpr char kTypeListFile[] = "FileTypes.txt";
+inline constexpr int kDefaultNumCols = 5;
+inline constexpr char kDefaultDelimiter[] = ",";
+inline constexpr char kDefaultCaption[] = "?";
+
+// Entries of the type list in order; no file means no entries. Throws
+// PlatformError when the list exists but cannot be read.
+QStringList loadTypeList();
+
+// Adds entry at the end of the list and writes the whole list back. Throws
+// PlatformError when the list cannot be read or written.
+void appendToTypeList(const QString& entry);
+
+// $XDG_CONFIG_HOME/quorvel (by default ~/.config/quorvel).
+QString descriptionDirectory();
+
+// The description file that "name.ini" selects in the description directory: an
+// exact match first, otherwise one whose name differs only in ASCII case,
+// otherwise the exact name (not yet existing). Empty for a name that could reach
+// outside the directory ("/", "\", NUL, "." or "..").
+QString descriptionPath(const QString& typeName);
+
+struct TypeDescription {
+    int numberOfColumns = kDefaultNumCols;
+    QString delimiter = QString::fromLatin1(kDefaultDelimiter);
+};
+TypeDescription readTypeDescription(const QString& typeName);
+
+// Captions 1..count as stored, "?" where one is missing.
+QStringList readCaptions(const QString& typeName, int count);
+
+// Writes a description: erases "ColNames", writes "General" keys, then every
+// non-empty caption k as "ElCaption<k>"; the file is replaced atomically. Throws
+// PlatformError "Unable to write to ..." on failure.
+void writeTypeDescription(const QString& typeName, int numberOfColumns, const QString& delimiter,
+                          const std::array<QString, 27>& captions);
+
+// The delimiter for a data file: "Delimiter" of the description named after the
+// file's base name, "," when there is none.
+QString delimiterForDataFile(const QString& dataFilePath);
+
+} // namespace TypeStore
+
+// The name under which a type's description is stored: trimmed, runs of spaces
+// collapsed, spaces replaced by "_".
+QString NormalizeTypeName(const QString& text);
+
+// Whether the normalised text is already an entry of the type list, compared
+// exactly and case-sensitively with the entries as stored.
+bool IsTypeNameTaken(const QString& text);
+
+// The file name without directories ("/" or "\") and without everything from its
+// first dot; empty when no dot remains.
+QString ExtractBaseName(const QString& path);

@@ -1,0 +1,22 @@
+#include "platform/PlatformError.h"
+
+PlatformError::PlatformError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
+
+PlatformError PlatformError::cannotOpen(const QString& path, const QString& reason) {
+    return PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+}
+
+PlatformError PlatformError::cannotCreate(const QString& path, const QString& reason) {
+    return PlatformError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
+}
+
+PlatformError PlatformError::unableToWrite(const QString& path) {
+    return PlatformError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+QString errorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// An INI file in the manner of the Windows profile functions: "[Section]" lines and
+// "key=value" lines; sections and keys matched without regard to case, values
+// single-line and read back up to 2047 characters, blanks around a value dropped,
+// and a value wrapped in double quotes read without them. Reading a file that does
+// not exist gives the defaults. Changes are kept in memory until updateFile(),
+// which replaces the file atomically.
+class ProfileFile {
+public:
+    // An empty path stands for a file that can be neither read nor written.
+    explicit ProfileFile(const QString& path);
+
+    QString path() const { return m_path; }
+
+    bool hasKey(const QString& section, const QString& key) const;
+    QString readString(const QString& section, const QString& key, const QString& fallback) const;
+    int readInteger(const QString& section, const QString& key, int fallback) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void eraseSection(const QString& section);
+
+    // Throws PlatformError "Unable to write to ..." when the file cannot be written.
+    void updateFile();
+
+    // Integer text as the profile functions take it: leading blanks, a sign, "$" or
+    // "0x" for hexadecimal; false for anything else.
+    static bool parseInteger(const QString& text, int* value);
+
+    static constexpr int kMaxValueLength = 2047;
+
+private:
+    struct Section {
+        qsizetype header; // line index of "[name]"
+        qsizetype end;    // one past its last line
+    };
+    bool findSection(const QString& name, Section* section) const;
+    qsizetype findKey(const Section& section, const QString& key) const;
+
+    QString m_path;
+    QStringList m_lines;
+    bool m_dirty = false;
+};

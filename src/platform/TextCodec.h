@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Text files are kept as the bytes they hold. A text that is valid UTF-8 is shown
+// as UTF-8; any other text as Windows-1252, the 8-bit code page such files come
+// from. What the program writes is UTF-8.
+enum class TextEncoding { Utf8, Windows1252 };
+
+bool isValidUtf8(const char* data, std::size_t size);
+TextEncoding detectEncoding(QByteArrayView bytes);
+
+QString decodeWindows1252(QByteArrayView bytes);
+QString decodeText(QByteArrayView bytes, TextEncoding encoding);
+inline QString decodeText(QByteArrayView bytes) {
+    return decodeText(bytes, detectEncoding(bytes));
+}
+
+// The bytes of text in the given encoding; nothing when Windows-1252 cannot hold it.
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding);
+
+// Length in UTF-16 code units of UTF-8 bytes known to be valid: one per code
+// point, two for those above U+FFFF (lead bytes 0xF0 and up).
+std::size_t utf16LengthOfUtf8(const char* data, std::size_t size);
+
+// Trimmed in the program's sense: leading and trailing characters of code 32 or
+// less removed.
+QString trimmed(QStringView text);

@@ -1,0 +1,77 @@
+#include "platform/TextLines.h"
+
+#include "platform/PlatformError.h"
+#include "platform/TextCodec.h"
+
+#include <cstring>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QByteArrayView textBeforeNul(QByteArrayView bytes) {
+    const void* nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size()));
+    if (!nul)
+        return bytes;
+    return bytes.first(static_cast<const char*>(nul) - bytes.data());
+}
+
+QStringList splitLines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+QStringList decodeLines(QByteArrayView bytes) {
+    return splitLines(decodeText(textBeforeNul(bytes)));
+}
+
+QByteArray readWholeFile(const QString& path) {
+    if (QFileInfo(path).isDir())
+        throw PlatformError::cannotOpen(path, QStringLiteral("Is a directory"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError::cannotOpen(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError::cannotOpen(path, file.errorString());
+    return bytes;
+}
+
+QStringList loadTextLines(const QString& path) {
+    return decodeLines(readWholeFile(path));
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void saveTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason))
+        throw PlatformError::cannotCreate(path, reason);
+}

@@ -1,0 +1,131 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/PlatformError.h"
+
+#include <exception>
+#include <new>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+DialogSeams::MessageHandler& messageHandler() {
+    static DialogSeams::MessageHandler handler;
+    return handler;
+}
+
+DialogSeams::OpenFileHandler& openFileHandler() {
+    static DialogSeams::OpenFileHandler handler;
+    return handler;
+}
+
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
+MessageAnswer showBox(const ShownMessage& message) {
+    if (const auto& handler = messageHandler())
+        return handler(message);
+    const QMessageBox::Icon icon = message.kind == MessageKind::Error ? QMessageBox::Critical
+                                   : message.kind == MessageKind::Warning
+                                       ? QMessageBox::Warning
+                                       : QMessageBox::Information;
+    CentredMessageBox box(icon, message.caption, message.text, QMessageBox::NoButton,
+                          QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    if (message.buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+}
+
+QString captionFor(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Error:
+        return QStringLiteral("Error");
+    case MessageKind::Warning:
+        return QStringLiteral("Warning");
+    case MessageKind::Information:
+        break;
+    }
+    return QStringLiteral("Information");
+}
+
+} // namespace
+
+MessageAnswer showMessage(MessageKind kind, const QString& text, MessageButtons buttons) {
+    return showBox({kind, captionFor(kind), text, buttons});
+}
+
+void showErrorReport(const QString& text) {
+    showBox({MessageKind::Error, QGuiApplication::applicationDisplayName(), errorReportText(text),
+             MessageButtons::Ok});
+}
+
+QString getOpenFileName(QWidget* parent, const QString& startDirectory) {
+    if (const auto& handler = openFileHandler())
+        return handler(startDirectory);
+    QFileDialog dialog(parent, QString(), startDirectory);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const PlatformError& error) {
+        showErrorReport(error.message());
+    } catch (const std::bad_alloc&) {
+        showErrorReport(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        showErrorReport(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showErrorReport(QStringLiteral("Unexpected failure"));
+    }
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+namespace DialogSeams {
+void setMessageHandler(MessageHandler handler) {
+    messageHandler() = std::move(handler);
+}
+void setOpenFileHandler(OpenFileHandler handler) {
+    openFileHandler() = std::move(handler);
+}
+} // namespace DialogSeams

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+class QWidget;
+
+// Message boxes, the open dialog and the default error report, each with a seam
+// through which tests answer them without a person.
+
+enum class MessageKind { Error, Warning, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct ShownMessage {
+    MessageKind kind;
+    QString caption;
+    QString text;
+    MessageButtons buttons;
+};
+
+// A modal message box centred on the screen, captioned "Error", "Warning" or
+// "Information" after its kind; OK is the default button, otherwise Yes.
+MessageAnswer showMessage(MessageKind kind, const QString& text,
+                          MessageButtons buttons = MessageButtons::Ok);
+
+// The default error report: captioned with the application's title, stop icon,
+// OK, and a "." appended when the text's last character sorts after ".".
+void showErrorReport(const QString& text);
+
+// The open dialog for text files: all files listed, starting in startDirectory.
+// Empty when the user cancels.
+QString getOpenFileName(QWidget* parent, const QString& startDirectory);
+
+// Runs a handler; a failure that escapes it is shown by the default error report
+// and the handler stops there. No exception gets past this point.
+void runHandler(const std::function<void()>& handler);
+
+// Moves a top-level window to the centre of its screen.
+void centreOnScreen(QWidget* window);
+
+namespace DialogSeams {
+using MessageHandler = std::function<MessageAnswer(const ShownMessage&)>;
+using OpenFileHandler = std::function<QString(const QString& startDirectory)>;
+// An empty handler restores the real dialog.
+void setMessageHandler(MessageHandler handler);
+void setOpenFileHandler(OpenFileHandler handler);
+} // namespace DialogSeams

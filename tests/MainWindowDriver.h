@@ -1,0 +1,36 @@
+#pragma once
+
+#include "QuorvelMain.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+// Drives the main window the way a user does.
+namespace MainWindowDriver {
+
+// Drops the type list down and clicks item index; -1 closes it with Esc instead.
+inline void chooseType(TfQuorvel& window, int index) {
+    QComboBox* box = window.cmbxFileType;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    if (index < 0) {
+        QTest::keyClick(list, Qt::Key_Escape);
+    } else {
+        const QModelIndex item = list->model()->index(index, box->modelColumn());
+        list->scrollTo(item);
+        const QPoint centre = list->visualRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QTRY_VERIFY(!list->isVisible());
+    QCoreApplication::processEvents(); // the close-up is delivered after the choice
+}
+
+// Clicks "Open a Specific File" and answers the open dialog with path.
+inline void openFile(TfQuorvel& window, TestEnvironment& env, const QString& path) {
+    env.openAnswers.append(path);
+    QTest::mouseClick(window.btnOpenFile, Qt::LeftButton);
+}
+
+} // namespace MainWindowDriver

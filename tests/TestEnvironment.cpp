@@ -1,0 +1,48 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+TestEnvironment::TestEnvironment()
+    : m_previousWorkDir(QDir::currentPath()), m_previousConfigHome(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QDir::setCurrent(m_work.path());
+    DialogSeams::setMessageHandler([this](const ShownMessage& message) {
+        messages.append(message);
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    });
+    DialogSeams::setOpenFileHandler([this](const QString&) {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    });
+}
+
+TestEnvironment::~TestEnvironment() {
+    DialogSeams::setMessageHandler({});
+    DialogSeams::setOpenFileHandler({});
+    QDir::setCurrent(m_previousWorkDir);
+    qputenv("XDG_CONFIG_HOME", m_previousConfigHome);
+}
+
+QString TestEnvironment::descriptionDir() const {
+    return m_config.path() + QStringLiteral("/quorvel");
+}
+
+QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = QDir(m_work.path()).filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+    return path;
+}
+
+void TestEnvironment::writeDescription(const QString& name, const QByteArray& iniText) const {
+    QDir().mkpath(descriptionDir());
+    QFile file(descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(iniText) != iniText.size())
+        qFatal("cannot write description %s", qPrintable(name));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <functional>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// A test's own working directory and configuration directory (XDG_CONFIG_HOME),
+// both temporary, and the answers to message boxes and the open dialog.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString workDir() const { return m_work.path(); }
+    QString configDir() const { return m_config.path(); }
+    // Where description files live.
+    QString descriptionDir() const;
+
+    // Writes bytes to a file under the working directory; returns its full path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    // Writes a description file name.ini into the description directory.
+    void writeDescription(const QString& name, const QByteArray& iniText) const;
+    void writeTypeList(const QByteArray& bytes) const { writeFile("FileTypes.txt", bytes); }
+
+    // Every message box shown, in order; each is answered with the next queued
+    // answer, or OK / Yes when none is queued.
+    QList<ShownMessage> messages;
+    QList<MessageAnswer> answers;
+
+    // The open dialog returns the next queued path ("" = cancel).
+    QList<QString> openAnswers;
+
+private:
+    QTemporaryDir m_work;
+    QTemporaryDir m_config;
+    QString m_previousWorkDir;
+    QByteArray m_previousConfigHome;
+};
