@@ -80,9 +80,12 @@ QString decodeWindows1252(QByteArrayView bytes) {
 }
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
-    return decodeWindows1252(bytes);
+    if (encoding == TextEncoding::Windows1252)
+        return decodeWindows1252(bytes);
+    // A byte-order mark is text like any other; fromUtf8 alone would drop it.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding) {

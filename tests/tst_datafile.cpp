@@ -1,0 +1,146 @@
+#include "core/DataFileLoader.h"
+#include "core/FieldParser.h"
+#include "platform/PlatformError.h"
+#include "platform/TextCodec.h"
+#include "platform/TextLines.h"
+#include "TestEnvironment.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// Random text made of fields, delimiters, blanks and breaks of every kind.
+QByteArray generate(QRandomGenerator& random, const QByteArray& delimiter, const QString& flavour,
+                    qsizetype targetSize) {
+    const QList<QByteArray> pieces = [&]() -> QList<QByteArray> {
+        QList<QByteArray> p{"a", "bc", "Z", "0", " ", "  ", "\t", "x y", ":", ";", ","};
+        if (flavour == "utf8")
+            p << "\xC3\xBC"
+              << "\xE2\x82\xAC"
+              << "\xF0\x9F\x98\x80"
+              << "\xC2\xA7";
+        if (flavour == "1252")
+            p << "\xFC"
+              << "\x80"
+              << "\xA7"
+              << "\xFF";
+        return p;
+    }();
+    const QList<QByteArray> breaks{"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+    QByteArray out;
+    while (out.size() < targetSize) {
+        const int fields = int(random.bounded(12));
+        for (int f = 0; f < fields; ++f) {
+            const int parts = int(random.bounded(4));
+            for (int k = 0; k < parts; ++k)
+                out += pieces[random.bounded(int(pieces.size()))];
+            if (f + 1 < fields || random.bounded(4) == 0)
+                out += delimiter;
+        }
+        if (random.bounded(50) == 0)
+            out += QByteArray(int(random.bounded(300)), 'w'); // a long field
+        out += breaks[random.bounded(int(breaks.size()))];
+    }
+    if (random.bounded(2) == 0)
+        out.chop(1); // sometimes no final break, or half of one
+    return out;
+}
+
+} // namespace
+
+class TestDataFile : public QObject {
+    Q_OBJECT
+private slots:
+    void fastPathMatchesFieldExtraction_data() {
+        QTest::addColumn<QByteArray>("delimiter");
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("columns");
+        const QList<QByteArray> delimiters{",", ";", "\t", "::", "|", ":,", ""};
+        const QStringList flavours{"ascii", "utf8", "1252"};
+        quint32 seed = 1;
+        for (const QByteArray& d : delimiters) {
+            for (const QString& flavour : flavours) {
+                const int columns = int(1 + seed * 7 % 30);
+                QTest::addRow("'%s' %s small", d.constData(), qPrintable(flavour))
+                    << d << flavour << 4000 << columns;
+                QTest::addRow("'%s' %s two ranges", d.constData(), qPrintable(flavour))
+                    << d << flavour << 1'500'000 << int(1 + seed * 11 % 28);
+                ++seed;
+            }
+        }
+        // A delimiter that is one byte in Windows-1252 but two in UTF-8.
+        QTest::newRow("section sign utf8") << QByteArray("\xC2\xA7") << "utf8" << 4000 << 9;
+        QTest::newRow("section sign 1252") << QByteArray("\xA7") << "1252" << 4000 << 9;
+        QTest::newRow("tiny") << QByteArray(",") << "ascii" << 1 << 3;
+    }
+    void fastPathMatchesFieldExtraction() {
+        QFETCH(QByteArray, delimiter);
+        QFETCH(QString, flavour);
+        QFETCH(int, size);
+        QFETCH(int, columns);
+        TestEnvironment env;
+        QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
+        const QByteArray bytes = generate(random, delimiter, flavour, size);
+        const QString path = env.writeFile("data.txt", bytes);
+        const TextEncoding encoding = detectEncoding(textBeforeNul(bytes));
+        const QString delimiterText = decodeText(delimiter, encoding);
+
+        const auto file = loadDataFile({path, delimiterText, columns});
+        QVERIFY(file);
+        const QStringList lines = decodeLines(bytes);
+        QCOMPARE(file->lineCount(), std::size_t(lines.size()));
+        QCOMPARE(file->encoding(), encoding);
+        const int filled = std::min(columns, kSlotCount);
+        RecordSlots record;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCOMPARE(file->lineText(std::size_t(i)), lines[i]);
+            splitRecordInto(lines[i], filled, delimiterText, record);
+            QStringList expected;
+            for (int c = 0; c < filled; ++c)
+                expected << trimmed(record[std::size_t(c)]);
+            if (file->cells(std::size_t(i), filled) != expected)
+                QCOMPARE(file->cells(std::size_t(i), filled), expected);
+            record.fill(QString());
+        }
+        QCOMPARE(int(file->widestFields().size()), columns);
+        for (int n = 1; n <= columns; ++n)
+            QCOMPARE(file->widestFields()[std::size_t(n - 1)],
+                     widestFieldLengthOf(lines, n, delimiterText, 0));
+    }
+
+    void binaryInputGivesAResult() {
+        TestEnvironment env;
+        QByteArray bytes(3'000'000, 'x');
+        bytes[10] = ',';
+        bytes[2'000'000] = '\0';
+        bytes[2'000'001] = '\xFF';
+        auto file = loadDataFile({env.writeFile("bin", bytes), ",", 2});
+        QCOMPARE(file->lineCount(), std::size_t(1));
+        QCOMPARE(file->textSize(), std::size_t(2'000'000));
+        QCOMPARE(file->widestFields(), std::vector<int>({10, 2'000'000 - 11}));
+        QCOMPARE(file->cells(0, 1), QStringList({QString(10, 'x')}));
+
+        file = loadDataFile({env.writeFile("nul", QByteArray("\0a,b\n", 5)), ",", 2});
+        QCOMPARE(file->lineCount(), std::size_t(0));
+    }
+
+    void failuresAreReported() {
+        TestEnvironment env;
+        QDir().mkdir("adir");
+        QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"missing.csv", ",", 1}));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"adir", ",", 1}));
+    }
+
+    void aCancelledLoadGivesNothing() {
+        TestEnvironment env;
+        const QString path = env.writeFile("big.csv", QByteArray(4'000'000, 'a'));
+        LoadProgress progress;
+        progress.cancel();
+        QVERIFY(!loadDataFile({path, ",", 1}, &progress));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"

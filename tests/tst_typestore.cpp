@@ -1,0 +1,132 @@
+#include "core/TypeStore.h"
+#include "platform/PlatformError.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestTypeStore : public QObject {
+    Q_OBJECT
+private slots:
+    void normalizesTypeNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "  Monthly   Sales "
+                                << "Monthly_Sales";
+        QTest::newRow("unchanged") << "Books_New"
+                                   << "Books_New";
+        QTest::newRow("control characters trimmed") << "\tSales\r"
+                                                    << "Sales";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void normalizesTypeNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QCOMPARE(NormalizeTypeName(text), name);
+    }
+
+    void extractsBaseNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("windows") << "C:\\data\\sales.2008.csv"
+                                 << "sales";
+        QTest::newRow("no dot") << "C:\\data\\README"
+                                << "";
+        QTest::newRow("unix") << "/home/u/books.csv"
+                              << "books";
+        QTest::newRow("mixed") << "/home/u\\x/books.csv"
+                               << "books";
+        QTest::newRow("dot file") << "/home/u/.hidden"
+                                  << "";
+    }
+    void extractsBaseNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, base);
+        QCOMPARE(ExtractBaseName(path), base);
+    }
+
+    void duplicateCheckComparesEntriesExactly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("listed") << "Sales" << true;
+        QTest::newRow("other case") << "sales" << false;
+        QTest::newRow("normalised first") << " Monthly  Sales" << true;
+        QTest::newRow("entry with trailing blank") << "Books" << false;
+        QTest::newRow("unlisted") << "Other" << false;
+    }
+    void duplicateCheckComparesEntriesExactly() {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\nBooks \r\nMonthly_Sales\r\n");
+        QCOMPARE(IsTypeNameTaken(name), taken);
+    }
+
+    void typeListIsAppendedWhole() {
+        TestEnvironment env;
+        QCOMPARE(TypeStore::loadTypeList(), QStringList());
+        QVERIFY(!IsTypeNameTaken("Sales"));
+        TypeStore::appendToTypeList("Sales");
+        TypeStore::appendToTypeList("Sales");
+        env.writeFile("x", ""); // the list stays in the working directory
+        QCOMPARE(TypeStore::loadTypeList(), QStringList({"Sales", "Sales"}));
+        QFile list("FileTypes.txt");
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(list.readAll(), QByteArray("Sales\r\nSales\r\n"));
+    }
+
+    void descriptionsRoundTrip() {
+        TestEnvironment env;
+        std::array<QString, 27> captions;
+        captions[0] = "Author";
+        captions[2] = "ISBN";
+        TypeStore::writeTypeDescription("Books", 4, "", captions);
+        QVERIFY(QFile::exists(env.descriptionDir() + "/Books.ini"));
+        const auto d = TypeStore::readTypeDescription("Books");
+        QCOMPARE(d.numberOfColumns, 4);
+        QCOMPARE(d.delimiter, QString()); // an empty delimiter stays empty
+        QCOMPARE(TypeStore::readCaptions("Books", 4), QStringList({"Author", "?", "ISBN", "?"}));
+        // Writing again erases the captions of the earlier description.
+        captions = {};
+        captions[0] = "Only";
+        TypeStore::writeTypeDescription("Books", 1, ";", captions);
+        QCOMPARE(TypeStore::readCaptions("Books", 3), QStringList({"Only", "?", "?"}));
+    }
+
+    void descriptionNamesIgnoreAsciiCase() {
+        TestEnvironment env;
+        env.writeDescription("books", "[General]\r\nDelimiter=;\r\n");
+        env.writeDescription("Sales", "[General]\r\nDelimiter=|\r\n");
+        env.writeDescription("SALES", "[General]\r\nDelimiter=!\r\n");
+        QCOMPARE(TypeStore::delimiterForDataFile("/d/Books.csv"), QString(";"));
+        QCOMPARE(TypeStore::delimiterForDataFile("/d/SALES.csv"), QString("!")); // exact wins
+        QCOMPARE(TypeStore::delimiterForDataFile("/d/Sales.csv"), QString("|"));
+        QCOMPARE(TypeStore::delimiterForDataFile("/d/other.csv"), QString(","));
+        TypeStore::writeTypeDescription("BOOKS", 2, ",", {});
+        QCOMPARE(QDir(env.descriptionDir()).entryList({"*.ini"}, QDir::Files, QDir::Name),
+                 QStringList({"SALES.ini", "Sales.ini", "books.ini"}));
+    }
+
+    void namesThatLeaveTheDirectoryAreNeverUsed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "..";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("slash") << "../escape";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b";
+    }
+    void namesThatLeaveTheDirectoryAreNeverUsed() {
+        QFETCH(QString, name);
+        TestEnvironment env;
+        env.writeFile("escape.ini", "[General]\r\nNumCols=9\r\n");
+        QDir().mkpath(env.descriptionDir());
+        QCOMPARE(TypeStore::descriptionPath(name), QString());
+        QCOMPARE(TypeStore::readTypeDescription(name).numberOfColumns, 5);
+        QVERIFY_THROWS_EXCEPTION(PlatformError, TypeStore::writeTypeDescription(name, 1, ",", {}));
+        QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList({"escape.ini"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTypeStore)
+#include "tst_typestore.moc"
