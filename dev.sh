@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Quorvel's set-up on Debian 12: installs what is missing, builds, then either
+# starts the viewer on the examples (./dev.sh run) or runs the whole test suite
+# in a build with the address and undefined-behaviour sanitizers (./dev.sh test).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "${1:-}" in
+run)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
+    cmake --build build -j"$jobs" --target quorvel
+    # The examples folder is the working directory (its type list) and holds the
+    # descriptions, so the user's own configuration is left alone.
+    cd examples
+    XDG_CONFIG_HOME="$PWD/config" exec ../build/src/quorvel
+    ;;
+test)
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON
+    cmake --build build-test -j"$jobs"
+    cd build-test
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
