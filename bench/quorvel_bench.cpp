@@ -1,0 +1,186 @@
+// Benchmark of opening data files through the main window.
+//
+//   quorvel_bench generate <file> <lines> <fields>
+//       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and words
+//   quorvel_bench open <columns> <file> [<file> ...]
+//       opens each file in turn through the main window under a type of that
+//       many columns; prints the time of each open and the peak resident memory
+//   quorvel_bench naive <columns> <file>
+//       times the per-field routines (one field cut from the start of its line,
+//       one pass over the file per column) against the one-pass load
+#include "core/DataFileLoader.h"
+#include "core/FieldParser.h"
+#include "platform/TextLines.h"
+#include "platform/ui/Dialogs.h"
+#include "QuorvelMain.h"
+#include "ui/GridModel.h"
+
+#include <cstdio>
+#include <fstream>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+#include <string>
+
+namespace {
+
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// Lines of about 100 bytes: numbers and words, each field of about the same length.
+int generate(const char* path, long lines, int fields) {
+    static const char* const words[] = {"alpha",   "bravo", "charlie", "delta", "echo",
+                                        "foxtrot", "golf",  "hotel",   "india", "juliet"};
+    const int valueLength = std::max(1, (98 - fields) / fields);
+    std::mt19937 random(12345);
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    std::string line;
+    for (long i = 0; i < lines; ++i) {
+        line.clear();
+        for (int f = 0; f < fields; ++f) {
+            if (f)
+                line += ',';
+            std::string value;
+            while (int(value.size()) < valueLength) {
+                if (f % 2 == 0)
+                    value += char('0' + random() % 10);
+                else
+                    value += words[random() % 10];
+            }
+            value.resize(std::size_t(valueLength - int(random() % 3)));
+            line += value;
+        }
+        line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// A working directory with a one-entry type list and a description of the given
+// number of columns, in a configuration directory of its own.
+struct BenchTypes {
+    QTemporaryDir dir;
+    explicit BenchTypes(int columns) {
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+        QDir().mkpath(dir.filePath("config/quorvel"));
+        QDir::setCurrent(dir.path());
+        QFile list("FileTypes.txt");
+        list.open(QIODevice::WriteOnly);
+        list.write("Bench\r\n");
+        QFile ini(dir.filePath("config/quorvel/Bench.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[General]\r\nNumCols=" + QByteArray::number(columns) + "\r\n[ColNames]\r\n");
+        for (int c = 1; c <= columns; ++c)
+            ini.write("ElCaption" + QByteArray::number(c) + "=Field " + QByteArray::number(c) +
+                      "\r\n");
+    }
+};
+
+int open(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int columns = std::atoi(argv[2]);
+    QStringList paths;
+    for (int i = 3; i < argc; ++i)
+        paths << QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
+    BenchTypes types(columns);
+    DialogSeams::setMessageHandler([](const ShownMessage& m) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return MessageAnswer::Ok;
+    });
+    TfQuorvel window;
+    window.show();
+    window.cmbxFileType->setCurrentIndex(0);
+    window.cmbxFileTypeCloseUp();
+    for (const QString& path : paths) {
+        DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
+        QElapsedTimer timer;
+        timer.start();
+        window.btnOpenFile->click();
+        const double openMs = double(timer.nsecsElapsed()) / 1e6;
+        // Painting the first screen, then the last one, as Ctrl+End does.
+        timer.restart();
+        window.strgrd->viewport()->repaint();
+        const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
+        window.strgrd->setFocus();
+        timer.restart();
+        QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
+        window.strgrd->viewport()->repaint();
+        const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        for (int page = 0; page < 20; ++page) {
+            QTest::keyClick(window.strgrd, Qt::Key_PageUp);
+            window.strgrd->viewport()->repaint();
+        }
+        const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
+        std::printf(
+            "open %s rows=%d open_ms=%.1f first_paint_ms=%.1f ctrl_end_ms=%.1f page_ms=%.2f "
+            "peak_rss_kib=%ld\n",
+            qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
+            firstPaintMs, endPaintMs, pageMs, peakResidentKiB());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int naive(int argc, char** argv) {
+    const int columns = std::atoi(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    (void)argc;
+    QElapsedTimer timer;
+    timer.start();
+    // The grid load: every line split into its slots, one field at a time.
+    QStringList lines = loadTextLines(path);
+    RecordSlots record;
+    qsizetype cells = 0;
+    for (const QString& line : lines) {
+        splitRecordInto(line, columns, u",", record);
+        cells += record[0].size();
+    }
+    // The sizing: the file read again for every column.
+    int widest = 0;
+    for (int n = 1; n <= columns; ++n)
+        widest = std::max(widest, widestFieldLengthOf(loadTextLines(path), n, u",", 1));
+    const double naiveMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const auto file = loadDataFile({path, QStringLiteral(","), columns});
+    const double fastMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf(
+        "naive %s lines=%lld per_field_ms=%.1f one_pass_ms=%.1f speedup=%.0fx (%lld %d %d)\n",
+        argv[3], qlonglong(lines.size()), naiveMs, fastMs, naiveMs / fastMs, qlonglong(cells),
+        widest, file->widestFields().front());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "generate" && argc == 5)
+        return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
+    if (mode == "open" && argc >= 4)
+        return open(argc, argv);
+    if (mode == "naive" && argc == 4)
+        return naive(argc, argv);
+    std::fprintf(stderr, "usage: quorvel_bench generate <file> <lines> <fields> | open <columns> "
+                         "<file>... | naive <columns> <file>\n");
+    return 2;
+}

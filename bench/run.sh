@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures opening large data files through the main window, against `wc -l` on
+# the same file in the same run. Data files are generated into bench/data (not
+# committed). Usage: bench/run.sh [lines]   (default 10 million, about 1 GB)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lines=${1:-10000000}
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)" --target quorvel_bench >/dev/null
+bench=build-bench/bench/quorvel_bench
+data=bench/data
+mkdir -p "$data"
+
+file7="$data/seven_${lines}.csv"
+file27="$data/twentyseven_${lines}.csv"
+small="$data/seven_100000.csv"
+[ -f "$file7" ] || "$bench" generate "$file7" "$lines" 7
+[ -f "$file27" ] || "$bench" generate "$file27" "$lines" 27
+[ -f "$small" ] || "$bench" generate "$small" 100000 7
+
+seconds() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null
+    t1=$(date +%s%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
+
+report() { # columns file
+    local columns=$1 file=$2
+    cat "$file" >/dev/null # into the page cache
+    wc -l "$file" >/dev/null
+    local wc_s out open_ms
+    wc_s=$(seconds wc -l "$file")
+    out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$file")
+    open_ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
+    printf '%-34s size=%sMB lines=%s columns=%s wc_l=%ss ratio=%.2f\n    %s\n' \
+        "$(basename "$file")" "$(($(stat -c %s "$file") / 1048576))" "$(wc -l <"$file")" "$columns" \
+        "$wc_s" "$(awk -v o="$open_ms" -v w="$wc_s" 'BEGIN { print o / 1000 / w }')" "$out"
+}
+
+echo "== $(date -u +%F) $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
+report 7 "$file7"
+report 27 "$file7"
+report 27 "$file27"
+echo "== a large file, then a second one: peak memory follows the larger"
+QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file7" "$file27"
+echo "== the per-field routines against the one-pass load on a 10 MB file"
+"$bench" naive 7 "$small"
