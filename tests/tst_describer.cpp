@@ -1,0 +1,555 @@
+#include "core/TypeStore.h"
+#include "MainWindowDriver.h"
+#include "NewFileTypeDescriberForm.h"
+#include "QuorvelMain.h"
+#include "TestEnvironment.h"
+#include "ui/GridModel.h"
+
+#include <csignal>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <sys/resource.h>
+
+using namespace MainWindowDriver;
+
+namespace {
+
+const QColor kLightBlue(144, 200, 255);
+
+// Makes every write that would grow a file beyond the given size fail, as a full
+// disk does; unlike file permissions this also holds when the tests run as root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int);
+};
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString descriptionFile(const TestEnvironment& env, const QString& name) {
+    return env.descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
+QColor baseColour(const QWidget* box) {
+    return box->palette().color(QPalette::Base);
+}
+
+QColor windowColour(const QWidget* box) {
+    return QApplication::palette(box).color(QPalette::Base);
+}
+
+// The dialog shown and active, the way ShowFileTypeDescriber leaves it.
+void showActive(TfNewFileTypeDescriber& d) {
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+}
+
+// Types text key by key; characters without a key of their own arrive as
+// text, as from a keyboard layout that has them.
+void typeKeys(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(box, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Clicks into a box (as a user does, moving the focus there) and types text.
+void typeInto(QWidget* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::keyClicks(box, text);
+}
+
+void setCount(TfNewFileTypeDescriber& d, int n) {
+    d.edtNumElements->setFocus();
+    d.edtNumElements->selectAll();
+    QTest::keyClicks(d.edtNumElements, QString::number(n));
+}
+
+// Lays out n rows and types the captions into the first of them.
+void layOut(TfNewFileTypeDescriber& d, int n, const QStringList& captions = {}) {
+    setCount(d, n);
+    QTest::mouseClick(d.btnCreateList, Qt::LeftButton);
+    for (int i = 0; i < captions.size(); ++i)
+        typeInto(d.edtElement[std::size_t(i)], captions[i]);
+}
+
+int visibleRows(const TfNewFileTypeDescriber& d) {
+    int shown = 0;
+    for (int i = 0; i < TfNewFileTypeDescriber::kMostElements; ++i) {
+        const bool label = d.lblEl[std::size_t(i)]->isVisible();
+        if (label != d.edtElement[std::size_t(i)]->isVisible())
+            return -1;
+        shown += label ? 1 : 0;
+    }
+    return shown;
+}
+
+QPoint arrowCentre(QSpinBox* box, QStyle::SubControl arrow) {
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    return box->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, box).center();
+}
+
+} // namespace
+
+class TestDescriber : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsEmptyWithTheFixedLayout() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QCOMPARE(d.windowTitle(), QString("Describe a New Delimited Record File Type"));
+        QCOMPARE(d.size(), QSize(780, 412));
+        QVERIFY(d.windowModality() == Qt::ApplicationModal);
+        QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(d.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(d.minimumSize() != d.maximumSize());
+        const QRect screen = d.screen()->availableGeometry();
+        QVERIFY((d.frameGeometry().center() - screen.center()).manhattanLength() <= 2);
+
+        QCOMPARE(d.edtFileTypeName->geometry(), QRect(394, 16, 200, 21));
+        QCOMPARE(d.edtDelimiterChar->geometry(), QRect(480, 48, 24, 21));
+        QCOMPARE(d.edtNumElements->geometry(), QRect(450, 78, 48, 21));
+        QCOMPARE(d.btnCreateList->geometry(), QRect(519, 78, 100, 25));
+        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
+        QCOMPARE(d.Bevel1->geometry(), QRect(2, 109, 776, 4));
+        QCOMPARE(d.Label2->text(),
+                 QString("Enter the Delimiting Character -- usually ',' (comma) or ';' "
+                         "(semi-colon)"));
+        QCOMPARE(d.btnCreateList->text(), QString("&Create Layout"));
+        QCOMPARE(d.btnSaveChanges->text(), QString("&Save Changes"));
+
+        QCOMPARE(d.edtFileTypeName->text(), QString());
+        QCOMPARE(d.edtDelimiterChar->text(), QString());
+        QCOMPARE(d.edtNumElements->text(), QString("0"));
+        QCOMPARE(visibleRows(d), 0);
+        QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
+
+        // Resizing moves nothing.
+        d.resize(900, 500);
+        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
+        QCOMPARE(d.edtElement[26]->geometry(), QRect(648, 376, 121, 21));
+    }
+
+    void elementRowsStandInThreeColumns_data() {
+        QTest::addColumn<int>("element");
+        QTest::addColumn<QRect>("label");
+        QTest::addColumn<QRect>("edit");
+        QTest::newRow("1") << 1 << QRect(8, 122, 110, 14) << QRect(128, 120, 121, 21);
+        QTest::newRow("4") << 4 << QRect(8, 219, 110, 14) << QRect(128, 216, 121, 21);
+        QTest::newRow("9") << 9 << QRect(8, 379, 110, 14) << QRect(128, 376, 121, 21);
+        QTest::newRow("10") << 10 << QRect(267, 122, 117, 14) << QRect(388, 120, 121, 21);
+        QTest::newRow("15") << 15 << QRect(267, 282, 117, 14) << QRect(388, 280, 121, 21);
+        QTest::newRow("19") << 19 << QRect(525, 122, 117, 14) << QRect(648, 120, 121, 21);
+        QTest::newRow("27") << 27 << QRect(525, 379, 117, 14) << QRect(648, 376, 121, 21);
+    }
+    void elementRowsStandInThreeColumns() {
+        QFETCH(int, element);
+        QFETCH(QRect, label);
+        QFETCH(QRect, edit);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        const QLabel* lbl = d.findChild<QLabel*>(QString("lblEl%1").arg(element));
+        const QLineEdit* edt = d.findChild<QLineEdit*>(QString("edtElement%1").arg(element));
+        QVERIFY(lbl && edt);
+        QCOMPARE(lbl, d.lblEl[std::size_t(element - 1)]);
+        QCOMPARE(edt, d.edtElement[std::size_t(element - 1)]);
+        QCOMPARE(lbl->text(), QString("%1. Name of Element").arg(element));
+        QCOMPARE(lbl->geometry(), label);
+        QCOMPARE(edt->geometry(), edit);
+    }
+
+    void tabRunsThroughTheBoxesInOrder() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        d.LayOutElements(27);
+        d.edtFileTypeName->setFocus();
+        QList<QWidget*> expected{d.edtFileTypeName, d.edtDelimiterChar, d.edtNumElements,
+                                 d.btnCreateList};
+        for (QLineEdit* edit : d.edtElement)
+            expected << edit;
+        expected << d.btnSaveChanges << d.edtFileTypeName;
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected[i]);
+        }
+    }
+
+    void nameBoxTakesOnlyNameCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank and bang") << "Sales 2008!"
+                                        << "Sales2008";
+        QTest::newRow("all kinds") << "a_Z-9.x/y\\z:"
+                                   << "a_Z9xyz";
+        QTest::newRow("accented") << QString::fromUtf8("Caf\xc3\xa9s") << "Cafs";
+    }
+    void nameBoxTakesOnlyNameCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        typeKeys(d.edtFileTypeName, typed);
+        QCOMPARE(d.edtFileTypeName->text(), expected);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Backspace);
+        QCOMPARE(d.edtFileTypeName->text(), expected.chopped(1));
+    }
+
+    void controlKeysTypeNothingInTheNameBox() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClicks(d.edtFileTypeName, "abc");
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Return);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Escape);
+        QCOMPARE(d.edtFileTypeName->text(), QString("abc"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QVERIFY(d.isVisible());
+        // Keys that type no character still edit.
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Home);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Delete);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_End);
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Left);
+        QTest::keyClicks(d.edtFileTypeName, "_");
+        QCOMPARE(d.edtFileTypeName->text(), QString("b_c"));
+    }
+
+    void pastedNameIsFiltered_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+V") << "ctrl+v";
+        QTest::newRow("Shift+Insert") << "shift+insert";
+        QTest::newRow("context menu") << "menu";
+    }
+    void pastedNameIsFiltered() {
+        QFETCH(QString, how);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "Xy");
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Left);
+        QGuiApplication::clipboard()->setText("  Sales 2008/../x.ini\t");
+        if (how == "ctrl+v") {
+            QTest::keyClick(d.edtFileTypeName, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "shift+insert") {
+            QTest::keyClick(d.edtFileTypeName, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            std::unique_ptr<QMenu> menu(d.edtFileTypeName->createStandardContextMenu());
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove('&').startsWith("Paste"))
+                    paste = action;
+            }
+            QVERIFY(paste);
+            paste->trigger();
+        }
+        QCOMPARE(d.edtFileTypeName->text(), QString("XSales2008xiniy"));
+        QCOMPARE(d.edtFileTypeName->cursorPosition(), 14);
+    }
+
+    void focusColourFollowsTheFocus() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        d.LayOutElements(27);
+        d.edtFileTypeName->setFocus();
+        QList<QWidget*> boxes{d.edtFileTypeName, d.edtDelimiterChar, d.edtNumElements};
+        for (QLineEdit* edit : d.edtElement)
+            boxes << edit;
+        QCOMPARE(boxes.size(), 30);
+        for (int i = 0; i < boxes.size(); ++i) {
+            boxes[i]->setFocus(Qt::TabFocusReason);
+            QCOMPARE(baseColour(boxes[i]), kLightBlue);
+            if (i > 0)
+                QCOMPARE(baseColour(boxes[i - 1]), windowColour(boxes[i - 1]));
+        }
+        setCount(d, 27);
+        QTest::mouseClick(d.btnCreateList, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), d.edtElement[0]);
+        QCOMPARE(baseColour(d.edtElement[0]), kLightBlue);
+        QCOMPARE(baseColour(d.edtNumElements), windowColour(d.edtNumElements));
+
+        // What is painted, not only what is set.
+        typeInto(d.edtDelimiterChar, "");
+        const auto pixel = [](QWidget* box) {
+            return box->grab().toImage().pixelColor(box->width() - 5, box->height() / 2);
+        };
+        QCOMPARE(pixel(d.edtDelimiterChar), kLightBlue);
+        QCOMPARE(pixel(d.edtFileTypeName), windowColour(d.edtFileTypeName));
+    }
+
+    void delimiterHoldsOneCharacter() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        typeInto(d.edtDelimiterChar, ";,|");
+        QCOMPARE(d.edtDelimiterChar->text(), QString(";"));
+    }
+
+    void countStepsWithinRange_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("mouse");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("up three") << "" << 3 << 0 << false << 3;
+        QTest::newRow("no wrap below 0") << "" << 0 << 2 << false << 0;
+        QTest::newRow("no wrap above 27") << "25" << 4 << 0 << false << 27;
+        QTest::newRow("up and down") << "10" << 1 << 4 << false << 7;
+        QTest::newRow("arrows clicked") << "" << 5 << 1 << true << 4;
+        QTest::newRow("arrows clicked at 27") << "27" << 2 << 0 << true << 27;
+        QTest::newRow("typed 27") << "27" << 0 << 0 << false << 27;
+        QTest::newRow("not a number") << "abc" << 0 << 0 << false << 0;
+        QTest::newRow("beyond 27") << "30" << 0 << 0 << false << 3;
+    }
+    void countStepsWithinRange() {
+        QFETCH(QString, typed);
+        QFETCH(int, ups);
+        QFETCH(int, downs);
+        QFETCH(bool, mouse);
+        QFETCH(int, expected);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        d.edtNumElements->setFocus();
+        d.edtNumElements->selectAll();
+        QTest::keyClicks(d.edtNumElements, typed);
+        const auto step = [&](Qt::Key key, QStyle::SubControl arrow) {
+            if (mouse)
+                QTest::mouseClick(d.edtNumElements, Qt::LeftButton, {},
+                                  arrowCentre(d.edtNumElements, arrow));
+            else
+                QTest::keyClick(d.edtNumElements, key);
+        };
+        for (int i = 0; i < ups; ++i)
+            step(Qt::Key_Up, QStyle::SC_SpinBoxUp);
+        for (int i = 0; i < downs; ++i)
+            step(Qt::Key_Down, QStyle::SC_SpinBoxDown);
+        QCOMPARE(d.udNumElsPosition(), expected);
+        QTest::mouseClick(d.btnCreateList, Qt::LeftButton);
+        QCOMPARE(visibleRows(d), expected);
+        QCOMPARE(d.edtNumElements->text(), QString::number(expected));
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void createLayoutRefusesAListedName_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("listed") << QByteArray("Books\r\nSales\r\n") << "Sales" << true;
+        QTest::newRow("other case") << QByteArray("Sales\r\n") << "sales" << false;
+        QTest::newRow("listed with a blank") << QByteArray("Sales \r\n") << "Sales" << false;
+        QTest::newRow("no list") << QByteArray() << "Sales" << false;
+    }
+    void createLayoutRefusesAListedName() {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        TestEnvironment env;
+        if (!list.isEmpty())
+            env.writeTypeList(list);
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, name);
+        layOut(d, 3);
+        if (taken) {
+            QCOMPARE(env.messages.size(), 1);
+            QCOMPARE(env.messages[0].kind, MessageKind::Warning);
+            QCOMPARE(env.messages[0].caption, QString("Warning"));
+            QCOMPARE(env.messages[0].text,
+                     QString("The name you entered has already been used.\r\nPlease enter "
+                             "another."));
+            QCOMPARE(env.messages[0].buttons, MessageButtons::Ok);
+            QCOMPARE(visibleRows(d), 0);
+            QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
+        } else {
+            QVERIFY(env.messages.isEmpty());
+            QCOMPARE(visibleRows(d), 3);
+            QCOMPARE(QApplication::focusWidget(), d.edtElement[0]);
+        }
+    }
+
+    void smallerLayoutKeepsHiddenTexts() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QStringList captions;
+        for (int k = 1; k <= 12; ++k)
+            captions << QString("c%1").arg(k);
+        layOut(d, 12, captions);
+        QCOMPARE(visibleRows(d), 12);
+        layOut(d, 5);
+        QCOMPARE(visibleRows(d), 5);
+        QCOMPARE(QApplication::focusWidget(), d.edtElement[0]);
+        for (int k = 6; k <= 12; ++k)
+            QCOMPARE(d.edtElement[std::size_t(k - 1)]->text(), captions[k - 1]);
+        layOut(d, 12);
+        QCOMPARE(d.edtElement[11]->text(), QString("c12"));
+    }
+
+    void countZeroHidesEveryRowAndKeepsTheFocus() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        layOut(d, 4);
+        setCount(d, 0);
+        d.btnCreateList->click(); // as its accelerator does, leaving the focus in place
+        QCOMPARE(visibleRows(d), 0);
+        QCOMPARE(QApplication::focusWidget(), d.edtNumElements);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void saveRefusesSkippedElements_data() {
+        QTest::addColumn<QList<int>>("filled");
+        QTest::addColumn<QList<int>>("blanks");
+        QTest::addColumn<bool>("accepted");
+        QList<int> upTo20;
+        for (int k = 1; k <= 20; ++k)
+            upTo20 << k;
+        QTest::newRow("1-3 and 5") << QList<int>{1, 2, 3, 5} << QList<int>{} << false;
+        QTest::newRow("1-20 and 22") << (upTo20 + QList<int>{22}) << QList<int>{} << false;
+        QTest::newRow("1-19 and 21")
+            << (upTo20.mid(0, 19) + QList<int>{21}) << QList<int>{} << false;
+        QTest::newRow("blanks are not filled") << QList<int>{1, 3} << QList<int>{2} << false;
+        QTest::newRow("only 27") << QList<int>{27} << QList<int>{} << false;
+        QTest::newRow("all blank") << QList<int>{} << QList<int>{} << true;
+        QTest::newRow("1-20") << upTo20 << QList<int>{21} << true;
+    }
+    void saveRefusesSkippedElements() {
+        QFETCH(QList<int>, filled);
+        QFETCH(QList<int>, blanks);
+        QFETCH(bool, accepted);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "T");
+        layOut(d, 27);
+        for (int k : filled)
+            typeInto(d.edtElement[std::size_t(k - 1)], QString("e%1").arg(k));
+        for (int k : blanks)
+            typeInto(d.edtElement[std::size_t(k - 1)], "   ");
+        // Hidden boxes count like visible ones.
+        layOut(d, 1);
+        QCOMPARE(d.NoElementSkipped(), accepted);
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        if (accepted) {
+            QCOMPARE(env.messages[0].text, QString("T file successfully created"));
+            QStringList expected;
+            for (int k = 1; k <= 27; ++k)
+                expected << (filled.contains(k) ? QString("e%1").arg(k) : QString("?"));
+            QCOMPARE(TypeStore::readCaptions("T", 27), expected);
+        } else {
+            QCOMPARE(env.messages[0].kind, MessageKind::Error);
+            QCOMPARE(env.messages[0].text,
+                     QString("At least one element was skipped. Fix that first."));
+            QVERIFY(!QFile::exists(descriptionFile(env, "T")));
+            QVERIFY(!QFile::exists(env.workDir() + "/FileTypes.txt"));
+        }
+    }
+
+    void saveWritesTheDescriptionThenListsTheName() {
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=9\r\nExtra=kept\r\n[ColNames]\r\n"
+                                      "ElCaption5=old\r\n");
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "Books");
+        typeInto(d.edtDelimiterChar, ";");
+        layOut(d, 3, {"  Author ", "Title", "ISBN"});
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Information);
+        QCOMPARE(env.messages[0].caption, QString("Information"));
+        QCOMPARE(env.messages[0].text, QString("Books file successfully created"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::Ok);
+        const TypeStore::TypeDescription description = TypeStore::readTypeDescription("Books");
+        QCOMPARE(description.numberOfColumns, 3);
+        QCOMPARE(description.delimiter, QString(";"));
+        QCOMPARE(TypeStore::readCaptions("Books", 5),
+                 QStringList({"Author", "Title", "ISBN", "?", "?"}));
+        const QByteArray ini = contents(descriptionFile(env, "Books"));
+        QVERIFY(ini.contains("Extra=kept"));
+        QVERIFY(!ini.contains("old"));
+        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
+        QVERIFY(d.isVisible());
+
+        // Saving again lists the name again.
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"),
+                 QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
+        QCOMPARE(env.messages.size(), 2);
+    }
+
+    void captionsBeyondTheCountAreWritten() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "Wide");
+        layOut(d, 5, {"a", "b", "c", "d", "e"});
+        layOut(d, 2);
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(TypeStore::readTypeDescription("Wide").numberOfColumns, 2);
+        QCOMPARE(TypeStore::readTypeDescription("Wide").delimiter, QString());
+        QCOMPARE(TypeStore::readCaptions("Wide", 6), QStringList({"a", "b", "c", "d", "e", "?"}));
+    }
+
+    void anEmptyNameIsSavedAsItIs() {
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\n");
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        layOut(d, 1, {"x"});
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString(" file successfully created"));
+        QVERIFY(QFile::exists(descriptionFile(env, "")));
+        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
+    }
+};
+
+QTEST_MAIN(TestDescriber)
+#include "tst_describer.moc"
