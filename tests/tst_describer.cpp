@@ -6,6 +6,7 @@
 #include "ui/GridModel.h"
 
 #include <csignal>
+#include <memory>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
@@ -101,6 +103,13 @@ void layOut(TfNewFileTypeDescriber& d, int n, const QStringList& captions = {}) 
     QTest::mouseClick(d.btnCreateList, Qt::LeftButton);
     for (int i = 0; i < captions.size(); ++i)
         typeInto(d.edtElement[std::size_t(i)], captions[i]);
+}
+
+// Puts text on the clipboard and pastes it into a box with Ctrl+V.
+void pasteInto(QWidget* box, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 int visibleRows(const TfNewFileTypeDescriber& d) {
@@ -548,6 +557,216 @@ private slots:
         QCOMPARE(env.messages[0].text, QString(" file successfully created"));
         QVERIFY(QFile::exists(descriptionFile(env, "")));
         QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
+    }
+
+    void closeGuard_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QList<MessageAnswer>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        const QList<MessageAnswer> yes{MessageAnswer::Yes};
+        const QList<MessageAnswer> no{MessageAnswer::No};
+        QTest::newRow("untouched") << "" << no << false << true;
+        QTest::newRow("caption typed, Yes") << "caption" << yes << true << true;
+        QTest::newRow("caption typed, No") << "caption" << no << true << false;
+        QTest::newRow("caption typed and erased") << "erased" << no << false << true;
+        QTest::newRow("name, delimiter, count only") << "others" << no << false << true;
+        QTest::newRow("saved, then delimiter changed") << "saved+delimiter" << no << false << true;
+        QTest::newRow("saved, then caption changed") << "saved+caption" << no << true << false;
+    }
+    void closeGuard() {
+        QFETCH(QString, edit);
+        QFETCH(QList<MessageAnswer>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        layOut(d, 2);
+        if (edit.startsWith("saved")) {
+            typeInto(d.edtElement[0], "First");
+            QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+            QCOMPARE(env.messages.size(), 1);
+            env.messages.clear();
+        }
+        if (edit == "caption" || edit == "saved+caption") {
+            typeInto(d.edtElement[1], "Second");
+        } else if (edit == "erased") {
+            typeInto(d.edtElement[1], "ab");
+            QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
+            QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
+        } else if (edit == "others" || edit == "saved+delimiter") {
+            typeInto(d.edtDelimiterChar, "|");
+            typeInto(d.edtFileTypeName, "Other");
+            setCount(d, 9);
+        }
+        // Esc does not close the dialog, nor does it ask.
+        QTest::keyClick(d.edtElement[0], Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        QVERIFY(env.messages.isEmpty());
+
+        env.answers = answers;
+        QCOMPARE(d.close(), closes);
+        QCOMPARE(d.isVisible(), !closes);
+        QCOMPARE(env.messages.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(env.messages[0].kind, MessageKind::Information);
+            QCOMPARE(env.messages[0].text, QString("There are unsaved changes. Close anyway?"));
+            QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+        }
+        if (!closes)
+            QCOMPARE(d.edtElement[1]->text(), QString("Second"));
+    }
+
+    // A write that fails part way, as on a full disk, must leave the old file as
+    // it was. Qt's buffered save misses a failure that shows only when the last
+    // buffer is flushed, so a short file is then replaced by a truncated one; a
+    // long file is written in one go and its failure is caught.
+    void failedDescriptionWriteStopsTheSave_data() {
+        QTest::addColumn<bool>("noDirectory");
+        QTest::addColumn<int>("captionLength");
+        QTest::newRow("description directory cannot be made") << true << 5;
+        QTest::newRow("disk full, long description") << false << 20000;
+        QTest::newRow("disk full, short description") << false << 5;
+    }
+    void failedDescriptionWriteStopsTheSave() {
+        QFETCH(bool, noDirectory);
+        QFETCH(int, captionLength);
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\n");
+        if (noDirectory)
+            env.writeFile(env.descriptionDir(), "not a directory");
+        else
+            env.writeDescription("Books",
+                                 "[General]\r\nNumCols=1\r\n[ColNames]\r\nElCaption1=Old\r\n");
+        const QString path = descriptionFile(env, "Books");
+        const QByteArray oldDescription = contents(path);
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "Books");
+        layOut(d, 2, {"Title"});
+        pasteInto(d.edtElement[1], QString(captionLength, 'a'));
+        {
+            const FileSizeLimit full(noDirectory ? RLIM_INFINITY : 8);
+            QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        }
+        QEXPECT_FAIL("disk full, short description", "the store's save misses a failed final flush",
+                     Abort);
+        QCOMPARE(contents(path), oldDescription);
+        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n"));
+        QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QCOMPARE(env.messages[0].caption, QGuiApplication::applicationDisplayName());
+        QCOMPARE(env.messages[0].text, QString("Unable to write to %1.").arg(path));
+        // Nothing was saved, so closing still asks.
+        env.answers << MessageAnswer::No;
+        QVERIFY(!d.close());
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1].text, QString("There are unsaved changes. Close anyway?"));
+    }
+
+    void failedTypeListWriteKeepsTheOldList_data() {
+        QTest::addColumn<int>("entryLength");
+        QTest::newRow("long list") << 20000;
+        QTest::newRow("short list") << 300;
+    }
+    void failedTypeListWriteKeepsTheOldList() {
+        QFETCH(int, entryLength);
+        TestEnvironment env;
+        const QByteArray oldList = "Sales\r\n" + QByteArray(entryLength, 'x') + "\r\n";
+        env.writeTypeList(oldList);
+        TfNewFileTypeDescriber d;
+        showActive(d);
+        QTest::keyClicks(d.edtFileTypeName, "B");
+        typeInto(d.edtDelimiterChar, ",");
+        layOut(d, 1, {"A"});
+        {
+            // Room for the short description, not for the list.
+            const FileSizeLimit full(200);
+            QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        }
+        QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"A"});
+        QEXPECT_FAIL("short list", "the store's save misses a failed final flush", Abort);
+        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), oldList);
+        QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QVERIFY2(env.messages[0].text.startsWith("Cannot create file \"FileTypes.txt\". "),
+                 qPrintable(env.messages[0].text));
+        // The captions are on disk: closing does not ask.
+        QVERIFY(d.close());
+        QCOMPARE(env.messages.size(), 1);
+    }
+    void describedTypeCanBeChosenAndViewed() {
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\n");
+        env.writeDescription("Sales", "[General]\r\nNumCols=2\r\n[ColNames]\r\n"
+                                      "ElCaption1=Region\r\nElCaption2=Total\r\n");
+        const QString data = env.writeFile("books.csv", "Dune;Herbert;1965\r\n Emma ;Austen\r\n");
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        chooseType(w, 0);
+
+        QPointer<TfNewFileTypeDescriber> shown;
+        bool modal = false;
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<TfNewFileTypeDescriber*>(top);
+                    found && found->isVisible())
+                    shown = found;
+            }
+            if (!shown)
+                return;
+            TfNewFileTypeDescriber& d = *shown;
+            // Whatever happens below, the dialog closes so that the test goes on.
+            const auto closing = qScopeGuard([&] {
+                env.answers.clear();
+                d.close();
+            });
+            modal = QApplication::activeModalWidget() == &d;
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
+            typeKeys(d.edtFileTypeName, "Books!");
+            QTest::keyClick(d.edtFileTypeName, Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), ";");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::mouseClick(d.btnCreateList, Qt::LeftButton);
+            QTest::keyClicks(QApplication::focusWidget(), "Title");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), " Author ");
+            QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.btnCreateNewFileType, Qt::LeftButton);
+
+        QVERIFY(modal);
+        QVERIFY(shown.isNull()); // freed when it closed
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("Books file successfully created"));
+        // The list is read again; the shown type and grid stay as they were.
+        QCOMPARE(w.cmbxFileType->count(), 2);
+        QCOMPARE(w.cmbxFileType->itemText(1), QString("Books"));
+        QCOMPARE(w.cmbxFileType->currentIndex(), -1);
+        QCOMPARE(w.cmbxFileType->currentText(), QString("Sales"));
+        QCOMPARE(w.FileTypeName, QString("Sales"));
+        QCOMPARE(w.gridModel()->caption(0), QString("Region"));
+
+        chooseType(w, 1);
+        QCOMPARE(w.FileTypeName, QString("Books"));
+        QCOMPARE(w.NumberOfColumns, 2);
+        QCOMPARE(w.gridModel()->caption(0), QString("Title"));
+        QCOMPARE(w.gridModel()->caption(1), QString("Author"));
+        openFile(w, env, data);
+        QCOMPARE(w.CurrentDelimiter, QString(";"));
+        QCOMPARE(w.lblRecCount->text(), QString("2 Rows"));
+        QCOMPARE(w.gridModel()->cell(0, 0), QString("Dune"));
+        QCOMPARE(w.gridModel()->cell(0, 1), QString("Herbert"));
+        QCOMPARE(w.gridModel()->cell(1, 0), QString("Emma"));
+        QCOMPARE(w.gridModel()->cell(1, 1), QString("Austen"));
+        QCOMPARE(env.messages.size(), 1);
     }
 };
 
