@@ -1,3 +1,68 @@
 #include "QuorvelAboutBox.h"
 
-void ShowAboutBox() {}
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMouseEvent>
+
+namespace {
+
+// The label's own style sheet wins over the window's navy.
+void setTextColour(QLabel* label, const QColor& colour) {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+} // namespace
+
+TfAboutQuorvel::TfAboutQuorvel(QWidget* parent) : FormDialog(parent) {
+    setupUi(this);
+    lblBooksLink->installEventFilter(this);
+    FormCreate();
+}
+
+QUrl TfAboutQuorvel::documentationUrl() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    return QUrl::fromLocalFile(
+        QDir::cleanPath(programDir.filePath(QStringLiteral(QUORVEL_README_FROM_PROGRAM))));
+}
+
+void TfAboutQuorvel::FormCreate() {
+    FixWindowSize();
+    lblAboutSpiel->setText(lblAboutSpiel->text().arg(QStringLiteral(QUORVEL_VERSION)));
+    const QString address = documentationUrl().toString();
+    lblBooksLink->setText(address);
+    lblBooksLink->setToolTip(address);
+}
+
+void TfAboutQuorvel::FixWindowSize() {
+    setFixedSize(size());
+}
+
+void TfAboutQuorvel::FormShow() {
+    setTextColour(lblAboutSpiel, kSpielColour);
+    setTextColour(lblBooksLink, kLinkColour);
+    setTextColour(lblAboutSpiel2, kSpiel2Colour);
+    setTextColour(lblAboutSpiel3, kSpiel3Colour);
+}
+
+bool TfAboutQuorvel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblBooksLink && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        runHandler([this] { lblBooksLinkClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfAboutQuorvel::lblBooksLinkClick() {
+    // Whether a browser could be started is of no concern here: a failure passes
+    // silently.
+    QDesktopServices::openUrl(QUrl(lblBooksLink->text()));
+}
+
+void ShowAboutBox() {
+    TfAboutQuorvel box;
+    box.exec();
+}

@@ -1,9 +1,62 @@
 #include "QuorvelConst.h"
 
+#include <QStringList>
+
 namespace QuorvelConst {
 
+namespace {
+// One entry per line of the message, blank lines and indents included.
+constexpr const char* kHelpLines[] = {
+    "In order to use this utility, you must first \"tell\" it about",
+    "the type of file[s] you want to view.",
+    "",
+    "It needs to know how many discrete/atomic values are contained",
+    "on each line/row of your data and what the delimiting character",
+    "is (commonly a comma or a semi-colon). To do this, follow these steps:",
+    "",
+    "1) Select the \"Describe a New File Type\" button. The \"Describe a New...\"",
+    "   form will display.",
+    "2) In the \"Name of Data File Type\" edit box, enter the name for",
+    "   the file type you are describing (for example, it could be",
+    "   something like \"Monthly Sales\" or \"Books_New Releases\").",
+    "3) In the \"Enter the Delimiting Character\" edit box, enter the",
+    "   character used in the file to separate data elements from one another.",
+    "4) In the \"How Many Discrete Data Elements\" edit box, enter the",
+    "   number of elements each row of the file type contains.",
+    "   For example, if the \"Books_New Releases\" file contains pieces",
+    "   of data for Author First Name, Author Last Name, ISBN, Title,",
+    "   Publisher, Release Date, and Suggested List Price, the value",
+    "   would be 7.",
+    "5) Select the \"Create Layout\" button. This will make the appropriate",
+    "   number of controls visible in the lower part of the form.",
+    "6) Enter the values for your file type. For example, in the hypothetical",
+    "   \"Books_New Releases\" file, you might enter \"Author FName\" in the",
+    "   \"1. Name of Element\" edit box, \"Author LName\" in \"2. Name of Element\", etc.",
+    "   You would then continue to add the appropriate names for each of the 7",
+    "   data elements for that file.",
+    "7) Once you finish adding all the information, select the \"Save Changes\"",
+    "   button.",
+    "",
+    "At this point, you can close the \"Describe a New...\" form, returning to the",
+    "main form. The \"Select Type of File to Open\" combo box will now contain the",
+    "value you just entered (in the example above, \"Books_New Releases\").",
+    "Once you select that from the combo box, the string grid at the bottom of the",
+    "form will configure itself to hold the data from a \"Books_New Releases\" file.",
+    "",
+    "To populate the string grid with data from a \"Books\" text file, select the",
+    "\"Open a Specific File\" button and navigate to a \"Books\" text file. When you",
+    "open it, the contents of the file will display in the string grid.",
+    "",
+    "If you want to view the file itself (in its raw form), select the \"View Raw File\"",
+    "button.",
+};
+} // namespace
+
 QString helpText() {
-    return QString();
+    QStringList lines;
+    for (const char* line : kHelpLines)
+        lines.append(QString::fromLatin1(line));
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 } // namespace QuorvelConst

@@ -10,11 +10,13 @@
 #include "QuorvelUtils.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
+#include "ui/Pictures.h"
 
 #include <chrono>
 #include <future>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QProgressDialog>
 
@@ -39,6 +41,12 @@ TfQuorvel::TfQuorvel(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setupUi(this);
     fQuorvel = this;
+    QGuiApplication::setWindowIcon(Pictures::windowIcon());
+    btnOpenFile->setIcon(Pictures::buttonPicture(QStringLiteral("open-file")));
+    btnViewRawFile->setIcon(Pictures::buttonPicture(QStringLiteral("view-raw")));
+    btnCreateNewFileType->setIcon(Pictures::buttonPicture(QStringLiteral("describe-type")));
+    btnHelp->setIcon(Pictures::buttonPicture(QStringLiteral("help")));
+    btnAbout->setIcon(Pictures::buttonPicture(QStringLiteral("about")));
     m_model = new GridModel(7, kRowsAfterTypeChoice, this);
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));

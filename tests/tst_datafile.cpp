@@ -57,6 +57,7 @@ private slots:
         QTest::addColumn<QString>("flavour");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("chunk"); // 0: as the program reads; otherwise tiny pieces in two halves
         const QList<QByteArray> delimiters{",", ";", "\t", "::", "|", ":,", ""};
         const QStringList flavours{"ascii", "utf8", "1252"};
         quint32 seed = 1;
@@ -64,22 +65,27 @@ private slots:
             for (const QString& flavour : flavours) {
                 const int columns = int(1 + seed * 7 % 30);
                 QTest::addRow("'%s' %s small", d.constData(), qPrintable(flavour))
-                    << d << flavour << 4000 << columns;
+                    << d << flavour << 4000 << columns << 0;
+                QTest::addRow("'%s' %s small pieces", d.constData(), qPrintable(flavour))
+                    << d << flavour << 4000 << columns << int(1 + seed * 13 % 70);
                 QTest::addRow("'%s' %s two ranges", d.constData(), qPrintable(flavour))
-                    << d << flavour << 1'500'000 << int(1 + seed * 11 % 28);
+                    << d << flavour << 1'500'000 << int(1 + seed * 11 % 28) << 0;
+                QTest::addRow("'%s' %s many pieces", d.constData(), qPrintable(flavour))
+                    << d << flavour << 300'000 << int(1 + seed * 5 % 28) << 4093;
                 ++seed;
             }
         }
         // A delimiter that is one byte in Windows-1252 but two in UTF-8.
-        QTest::newRow("section sign utf8") << QByteArray("\xC2\xA7") << "utf8" << 4000 << 9;
-        QTest::newRow("section sign 1252") << QByteArray("\xA7") << "1252" << 4000 << 9;
-        QTest::newRow("tiny") << QByteArray(",") << "ascii" << 1 << 3;
+        QTest::newRow("section sign utf8") << QByteArray("\xC2\xA7") << "utf8" << 4000 << 9 << 3;
+        QTest::newRow("section sign 1252") << QByteArray("\xA7") << "1252" << 4000 << 9 << 3;
+        QTest::newRow("tiny") << QByteArray(",") << "ascii" << 1 << 3 << 1;
     }
     void fastPathMatchesFieldExtraction() {
         QFETCH(QByteArray, delimiter);
         QFETCH(QString, flavour);
         QFETCH(int, size);
         QFETCH(int, columns);
+        QFETCH(int, chunk);
         TestEnvironment env;
         QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
         const QByteArray bytes = generate(random, delimiter, flavour, size);
@@ -87,7 +93,12 @@ private slots:
         const TextEncoding encoding = detectEncoding(textBeforeNul(bytes));
         const QString delimiterText = decodeText(delimiter, encoding);
 
-        const auto file = loadDataFile({path, delimiterText, columns});
+        LoadRequest request{path, delimiterText, columns};
+        if (chunk > 0) {
+            request.readChunk = std::size_t(chunk);
+            request.parallelThreshold = 1;
+        }
+        const auto file = loadDataFile(request);
         QVERIFY(file);
         const QStringList lines = decodeLines(bytes);
         QCOMPARE(file->lineCount(), std::size_t(lines.size()));

@@ -650,8 +650,6 @@ private slots:
             const FileSizeLimit full(noDirectory ? RLIM_INFINITY : 8);
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
-        QEXPECT_FAIL("disk full, short description", "the store's save misses a failed final flush",
-                     Abort);
         QCOMPARE(contents(path), oldDescription);
         QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n"));
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
@@ -687,7 +685,6 @@ private slots:
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
         QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"A"});
-        QEXPECT_FAIL("short list", "the store's save misses a failed final flush", Abort);
         QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), oldList);
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
         QCOMPARE(env.messages.size(), 1);

@@ -1,6 +1,7 @@
 #include "core/DataFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -53,6 +54,23 @@ FileBuffer::FileBuffer(std::size_t size) : m_capacity(size) {
 FileBuffer::~FileBuffer() {
     if (m_data)
         munmap(m_data, m_mapped);
+}
+
+LineStarts::~LineStarts() {
+    for (std::uint64_t* chunk : m_chunks)
+        std::free(chunk);
+}
+
+void LineStarts::grow() {
+    constexpr std::size_t bytes = kChunkSize * sizeof(std::uint64_t);
+    m_chunks.reserve(m_chunks.size() + 1);
+    void* chunk = std::aligned_alloc(kHugePage, bytes);
+    if (!chunk)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(chunk, bytes, MADV_HUGEPAGE);
+#endif
+    m_chunks.push_back(static_cast<std::uint64_t*>(chunk));
 }
 
 DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encoding) {

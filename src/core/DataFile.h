@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -52,27 +53,36 @@ struct ByteSpan {
 int cutFields(const char* text, ByteSpan line, const DelimiterBytes& delimiter, int maxFields,
               ByteSpan* out);
 
-// The start of every line of a range of text, kept in fixed-size chunks so that
-// growing it never copies what it already holds.
+// The start of every line of a range of text, kept in chunks of whole huge pages
+// so that growing it never copies what it already holds and costs few faults.
 class LineStarts {
 public:
+    LineStarts() = default;
+    LineStarts(LineStarts&&) noexcept = default;
+    LineStarts& operator=(LineStarts&& other) noexcept {
+        std::swap(m_chunks, other.m_chunks);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    ~LineStarts();
+
     void push(std::uint64_t start) {
         if ((m_size & kChunkMask) == 0)
-            m_chunks.push_back(std::make_unique<std::uint64_t[]>(kChunkSize));
+            grow(); // throws std::bad_alloc
         m_chunks.back()[m_size & kChunkMask] = start;
         ++m_size;
     }
-    std::uint64_t operator[](std::size_t i) const {
-        return m_chunks[i >> kChunkBits][i & kChunkMask];
-    }
+    std::uint64_t operator[](std::size_t i) const { return m_chunks[i >> kChunkBits][i & kChunkMask]; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
 private:
-    static constexpr std::size_t kChunkBits = 16;
+    void grow();
+
+    static constexpr std::size_t kChunkBits = 18; // 2 MiB of starts
     static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
     static constexpr std::size_t kChunkMask = kChunkSize - 1;
-    std::vector<std::unique_ptr<std::uint64_t[]>> m_chunks;
+    std::vector<std::uint64_t*> m_chunks;
     std::size_t m_size = 0;
 };
 

@@ -1,17 +1,16 @@
 #include "core/DataFileLoader.h"
 
+#include "core/LineScanner.h"
 #include "platform/PlatformError.h"
 
+#include <QFile>
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <emmintrin.h>
-#include <exception>
 #include <fcntl.h>
 #include <fstream>
-#include <QFile>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -19,10 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = std::size_t(8) << 20;
-constexpr std::size_t kProgressStep = std::size_t(4) << 20;
-// Below this a second thread costs more than it saves.
-constexpr std::size_t kParallelThreshold = std::size_t(1) << 20;
 constexpr std::uint64_t kMemoryReserve = std::uint64_t(128) << 20;
 constexpr std::size_t kNone = std::size_t(-1);
 
@@ -63,9 +58,8 @@ bool hasNonAscii(const char* p, std::size_t n) {
     __m128i acc = _mm_setzero_si128();
     for (; i + 64 <= n; i += 64) {
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        acc = _mm_or_si128(
-            acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-                              _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
+        acc = _mm_or_si128(acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
     }
     for (; i + 16 <= n; i += 16)
         acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
@@ -78,280 +72,165 @@ bool hasNonAscii(const char* p, std::size_t n) {
     return false;
 }
 
-std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    std::size_t i = from;
-    for (; i + 16 <= end; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const unsigned m =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        if (m)
-            return i + std::size_t(std::countr_zero(m));
-    }
-    for (; i < end; ++i) {
-        if (text[i] == '\r' || text[i] == '\n')
-            return i;
-    }
-    return end;
-}
-
-// The start of the first line that begins at or after from; end when none does.
-std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end) {
-    const std::size_t br = nextBreak(text, from, end);
-    if (br >= end)
-        return end;
-    std::size_t next = br + 1;
-    if (text[br] == '\r' && next < end && text[next] == '\n')
-        ++next;
-    return next;
-}
-
-// ---- Reading -------------------------------------------------------------
-
-struct ReadResult {
-    std::size_t got = 0;
-    std::size_t firstNul = kNone;
-    std::size_t firstNonAscii = kNone; // start of the first chunk holding a byte >= 0x80
-    int error = 0;
-};
-
-void readRange(int fd, char* buffer, std::size_t begin, std::size_t end, ReadResult& result,
-               LoadProgress* progress) {
-    std::size_t pos = begin;
-    while (pos < end) {
-        if (progress && progress->cancelled())
-            break;
-        const ssize_t n = ::pread(fd, buffer + pos, std::min(kReadChunk, end - pos), off_t(pos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.error = errno;
-            break;
-        }
-        if (n == 0)
-            break; // the file has shrunk since it was measured
-        const std::size_t got = std::size_t(n);
-        if (result.firstNul == kNone) {
-            if (const void* nul = std::memchr(buffer + pos, 0, got))
-                result.firstNul = std::size_t(static_cast<const char*>(nul) - buffer);
-        }
-        if (result.firstNonAscii == kNone && hasNonAscii(buffer + pos, got))
-            result.firstNonAscii = pos;
-        pos += got;
-        if (progress)
-            progress->advance(got);
-        if (result.firstNul != kNone)
-            break; // nothing after the first NUL is text
-    }
-    result.got = pos - begin;
-}
-
-// ---- Scanning ------------------------------------------------------------
-
-struct ScanOutput {
-    LineStarts starts;
-    std::vector<std::int64_t> widest; // widest[n - 1]: field n
-    std::vector<std::int64_t> tail;   // tail[k - 1]: last field of lines with exactly k fields
-    std::size_t lineLimit = kMaxLoadableLines;
-    bool tooManyLines = false;
-    std::exception_ptr error;
-
-    explicit ScanOutput(int columns)
-        : widest(std::size_t(columns), 0), tail(std::size_t(columns), 0) {}
-
-    bool addLine(std::size_t start) {
-        if (starts.size() >= lineLimit) {
-            tooManyLines = true;
-            return false;
-        }
-        starts.push(start);
-        return true;
-    }
-};
-
-class ProgressPacer {
+// Reads one range of the file into the buffer, a chunk at a time, noting the
+// first NUL (where the text ends) and the first chunk with a byte above 0x7F.
+class RangeReader {
 public:
-    ProgressPacer(LoadProgress* progress, std::size_t begin)
-        : m_progress(progress), m_reported(begin) {}
-    // False when the load has been cancelled.
-    bool at(std::size_t pos) {
-        if (pos - m_reported < kProgressStep)
+    // Chunks are small enough to be scanned while they are still in the cache.
+    RangeReader(int fd, char* text, std::size_t begin, std::size_t end, std::size_t chunk,
+                LoadProgress* progress, const std::atomic<bool>& stop)
+        : m_fd(fd), m_text(text), m_end(end), m_chunk(std::max<std::size_t>(1, chunk)),
+          m_progress(progress), m_stop(stop), m_readEnd(begin) {}
+
+    // The next chunk [*from, *to), cut at a NUL. False when the range is done.
+    bool next(std::size_t* from, std::size_t* to) {
+        while (!m_done && m_readEnd < m_end) {
+            if (m_stop.load(std::memory_order_relaxed) || (m_progress && m_progress->cancelled()))
+                break;
+            const ssize_t n = ::pread(m_fd, m_text + m_readEnd, std::min(m_chunk, m_end - m_readEnd),
+                                      off_t(m_readEnd));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A failure, or the file has shrunk since it was measured.
+                m_error = n < 0 ? errno : 0;
+                m_textEnds = true;
+                break;
+            }
+            *from = m_readEnd;
+            m_readEnd += std::size_t(n);
+            if (m_progress)
+                m_progress->advance(std::size_t(n));
+            if (const void* nul = std::memchr(m_text + *from, 0, std::size_t(n))) {
+                m_readEnd = std::size_t(static_cast<const char*>(nul) - m_text);
+                m_textEnds = true;
+                m_done = true;
+            }
+            *to = m_readEnd;
+            if (m_firstNonAscii == kNone && hasNonAscii(m_text + *from, *to - *from))
+                m_firstNonAscii = *from;
             return true;
-        return flush(pos);
+        }
+        m_done = true;
+        return false;
     }
-    bool flush(std::size_t pos) {
-        if (!m_progress)
-            return true;
-        m_progress->advance(pos - m_reported);
-        m_reported = pos;
-        return !m_progress->cancelled();
-    }
+
+    // Where the text read so far ends.
+    std::size_t readEnd() const { return m_readEnd; }
+    // Whether the text ends within the range: at a NUL, or where the file did.
+    bool textEnds() const { return m_textEnds; }
+    // Whether no more is to come from this range.
+    bool done() const { return m_done; }
+    std::size_t firstNonAscii() const { return m_firstNonAscii; }
+    int error() const { return m_error; }
 
 private:
+    int m_fd;
+    char* m_text;
+    std::size_t m_end;
+    std::size_t m_chunk;
     LoadProgress* m_progress;
-    std::size_t m_reported;
+    const std::atomic<bool>& m_stop;
+    std::size_t m_readEnd;
+    std::size_t m_firstNonAscii = kNone;
+    int m_error = 0;
+    bool m_textEnds = false;
+    bool m_done = false;
 };
 
-// Lines split at a one-byte delimiter: sixteen bytes are compared at a time and
-// only delimiters and breaks are visited. With countUtf8, lengths are counted in
-// characters of valid UTF-8 (UTF-16 units): continuation bytes do not count and
-// four-byte sequences count two.
-template <bool countUtf8>
-void scanOneByteDelimiter(const char* text, std::size_t begin, std::size_t end, char delimiter,
-                          ScanOutput& out, LoadProgress* progress) {
-    if (begin >= end || !out.addLine(begin))
-        return;
-    const int columns = int(out.widest.size());
-    std::int64_t* widest = out.widest.data();
-    std::int64_t* tail = out.tail.data();
-    const __m128i vDelimiter = _mm_set1_epi8(delimiter);
-    const __m128i vCr = _mm_set1_epi8('\r');
-    const __m128i vLf = _mm_set1_epi8('\n');
-    const __m128i vContinuationLimit = _mm_set1_epi8(char(-64)); // bytes 0x80..0xBF
-    const __m128i vFourByteLow = _mm_set1_epi8(char(-17));       // bytes 0xF0..0xFF
-    const __m128i vZero = _mm_setzero_si128();
+// The first half of a file read and scanned at once. The scan stops one byte
+// short of what has been read, so that a CR can see whether an LF follows; the
+// rest of its last line is scanned once the second half is in.
+struct FirstHalf {
+    RangeReader reader;
+    OneByteDelimiterScanner<false> scanner;
+    std::size_t scanned = 0;
+    bool full = false; // the line limit was reached
 
-    std::int64_t adjustBase = 0; // continuation bytes minus four-byte leads before the block
-    std::size_t fieldStart = begin;
-    std::int64_t fieldAdjust = 0;
-    int field = 1;
-    std::size_t lfToSkip = kNone;
-    bool lineOpen = true;
-    ProgressPacer pacer(progress, begin);
-
-    auto closeField = [&](std::size_t pos, std::int64_t adjust) {
-        const std::int64_t length = std::int64_t(pos - fieldStart) - (adjust - fieldAdjust);
-        widest[field - 1] = std::max(widest[field - 1], length);
-        return length;
-    };
-
-    alignas(16) char padded[16];
-    for (std::size_t block = begin; block < end; block += 16) {
-        const std::size_t len = std::min<std::size_t>(16, end - block);
-        const char* p = text + block;
-        unsigned valid = 0xFFFF;
-        if (len < 16) {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, p, len);
-            p = padded;
-            valid = (1u << len) - 1;
+    void run() {
+        scanner.start(0);
+        std::size_t from, to;
+        while (!full && reader.next(&from, &to)) {
+            const std::size_t upTo = reader.done() && reader.textEnds() ? to : to - 1;
+            full = !scanner.feed(scanned, upTo, to);
+            scanned = upTo;
         }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned events = unsigned(_mm_movemask_epi8(_mm_or_si128(
-                              _mm_cmpeq_epi8(v, vDelimiter),
-                              _mm_or_si128(_mm_cmpeq_epi8(v, vCr), _mm_cmpeq_epi8(v, vLf))))) &
-                          valid;
-        unsigned continuation = 0, fourByte = 0;
-        if constexpr (countUtf8) {
-            continuation =
-                unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, vContinuationLimit))) & valid;
-            fourByte = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, vFourByteLow),
-                                                                _mm_cmplt_epi8(v, vZero)))) &
-                       valid;
-        }
-        while (events) {
-            const unsigned bit = unsigned(std::countr_zero(events));
-            events &= events - 1;
-            const std::size_t pos = block + bit;
-            std::int64_t adjust = adjustBase;
-            if constexpr (countUtf8) {
-                const unsigned below = (1u << bit) - 1;
-                adjust += std::popcount(continuation & below) - std::popcount(fourByte & below);
-            }
-            const char c = p[bit];
-            if (c == '\r' || c == '\n') {
-                if (pos == lfToSkip)
-                    continue;
-                if (field > 1 && field <= columns)
-                    tail[field - 1] = std::max(tail[field - 1], closeField(pos, adjust));
-                field = 1;
-                std::size_t next = pos + 1;
-                if (c == '\r' && next < end && text[next] == '\n') {
-                    lfToSkip = next;
-                    ++next;
-                }
-                fieldStart = next;
-                fieldAdjust = adjust;
-                lineOpen = next < end;
-                if (lineOpen && !out.addLine(next))
-                    return;
-            } else if (field <= columns) {
-                closeField(pos, adjust);
-                ++field;
-                fieldStart = pos + 1;
-                fieldAdjust = adjust;
-            }
-        }
-        if constexpr (countUtf8)
-            adjustBase += std::popcount(continuation) - std::popcount(fourByte);
-        if (!pacer.at(block + len))
-            return;
     }
-    if (lineOpen && field > 1 && field <= columns)
-        tail[field - 1] = std::max(tail[field - 1], closeField(end, adjustBase));
-    pacer.flush(end);
-}
 
-// Any other delimiter: each line is cut the way cells are cut.
-void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
-                      const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
-                      LoadProgress* progress) {
-    const int columns = int(out.widest.size());
-    std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
-    ProgressPacer pacer(progress, begin);
-    std::size_t lineStart = begin;
-    while (lineStart < end) {
-        if (!out.addLine(lineStart))
-            return;
-        const std::size_t br = nextBreak(text, lineStart, end);
-        const int count = cutFields(text, {lineStart, br}, delimiter, columns, spans.data());
-        for (int n = 1; count > 0 && n <= columns; ++n) {
-            const ByteSpan s = spans[std::size_t(std::min(n, count) - 1)];
-            const std::size_t length = encoding == TextEncoding::Utf8
-                                           ? utf16LengthOfUtf8(text + s.begin, s.end - s.begin)
-                                           : s.end - s.begin;
-            out.widest[std::size_t(n - 1)] =
-                std::max(out.widest[std::size_t(n - 1)], std::int64_t(length));
-        }
-        lineStart = lineStartAfter(text, br, end);
-        if (!pacer.at(lineStart))
-            return;
+    // Scans on to end (a line start, or the end of the text).
+    void complete(std::size_t end, bool textEndsThere) {
+        if (!full)
+            full = !scanner.feed(scanned, end, end);
+        if (textEndsThere)
+            scanner.finish(end);
     }
-    pacer.flush(end);
-}
+};
 
-struct ScanPlan {
+// The second half: its lines start after the first break in it; everything
+// before that belongs to the last line of the first half.
+struct SecondHalf {
+    RangeReader reader;
+    OneByteDelimiterScanner<false> scanner;
     const char* text;
-    DelimiterBytes delimiter;
-    TextEncoding encoding;
-    bool countUtf8;
+    std::size_t begin;
+    std::size_t firstLine = kNone;
+    std::size_t scanned = 0;
+    bool full = false;
+
+    void run() {
+        std::size_t from, to, searched = begin;
+        while (!full && reader.next(&from, &to)) {
+            const bool last = reader.done();
+            if (firstLine == kNone) {
+                const std::size_t br = nextBreak(text, searched, to);
+                // A CR at the end of what has been read may yet be followed by an LF.
+                if (br == to || (text[br] == '\r' && br + 1 == to && !last)) {
+                    searched = br;
+                    continue;
+                }
+                firstLine = lineStartAfter(text, br, to);
+                scanner.start(firstLine);
+                scanned = firstLine;
+            }
+            const std::size_t upTo = last ? to : to - 1;
+            full = !scanner.feed(scanned, std::max(scanned, upTo), to);
+            scanned = std::max(scanned, upTo);
+        }
+        if (firstLine != kNone && !full) {
+            full = !scanner.feed(scanned, std::max(scanned, reader.readEnd()), reader.readEnd());
+            scanner.finish(reader.readEnd());
+        }
+    }
 };
 
-void scanRange(const ScanPlan& plan, std::size_t begin, std::size_t end, ScanOutput& out,
-               LoadProgress* progress) {
-    try {
-        if (plan.delimiter.bytes.size() == 1) {
-            const char d = plan.delimiter.bytes[0];
-            if (plan.countUtf8)
-                scanOneByteDelimiter<true>(plan.text, begin, end, d, out, progress);
-            else
-                scanOneByteDelimiter<false>(plan.text, begin, end, d, out, progress);
-        } else {
-            scanAnyDelimiter(plan.text, begin, end, plan.delimiter, plan.encoding, out, progress);
-        }
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-}
-
-[[noreturn]] void throwTooLarge(const QString& path, std::uint64_t needed,
-                                std::uint64_t available) {
+[[noreturn]] void throwTooLarge(const QString& path, std::uint64_t needed, std::uint64_t available) {
     throw PlatformError::cannotOpen(
         path, QStringLiteral("The file is too large for the memory available (%1 MB needed, %2 MB "
                              "free)")
                   .arg((needed >> 20) + 1)
                   .arg(available >> 20));
+}
+
+struct Opened {
+    std::size_t size;
+    std::uint64_t available;
+};
+
+Opened openChecked(const QString& path, int fd) {
+    if (fd < 0)
+        throw PlatformError::cannotOpen(path, systemReason(errno));
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw PlatformError::cannotOpen(path, systemReason(errno));
+    if (S_ISDIR(info.st_mode))
+        throw PlatformError::cannotOpen(path, systemReason(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
+    const auto size = std::size_t(info.st_size);
+    const std::uint64_t available = availableMemory();
+    if (std::uint64_t(size) + kMemoryReserve > available)
+        throwTooLarge(path, size + kMemoryReserve, available);
+    return {size, available};
 }
 
 } // namespace
@@ -360,101 +239,160 @@ int LoadProgress::permille() const {
     const std::uint64_t total = m_total.load(std::memory_order_relaxed);
     if (total == 0)
         return 0;
-    return int(
-        std::min<std::uint64_t>(1000, m_done.load(std::memory_order_relaxed) * 1000 / total));
+    return int(std::min<std::uint64_t>(1000, m_done.load(std::memory_order_relaxed) * 1000 / total));
+}
+
+void LoadProgress::begin(std::uint64_t totalWork) {
+    m_done.store(0, std::memory_order_relaxed);
+    m_total.store(totalWork, std::memory_order_relaxed);
 }
 
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
     const QString& path = request.path;
     const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw PlatformError::cannotOpen(path, systemReason(errno));
-    struct stat info;
-    if (::fstat(fd.get(), &info) != 0)
-        throw PlatformError::cannotOpen(path, systemReason(errno));
-    if (S_ISDIR(info.st_mode))
-        throw PlatformError::cannotOpen(path, systemReason(EISDIR));
-    if (!S_ISREG(info.st_mode))
-        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
-
-    const auto size = std::size_t(info.st_size);
-    const std::uint64_t available = availableMemory();
-    if (std::uint64_t(size) + kMemoryReserve > available)
-        throwTooLarge(path, size + kMemoryReserve, available);
+    const Opened file = openChecked(path, fd.get());
+    const std::size_t size = file.size;
     std::unique_ptr<FileBuffer> buffer;
     try {
         buffer = std::make_unique<FileBuffer>(size);
     } catch (const std::bad_alloc&) {
-        throwTooLarge(path, size + kMemoryReserve, available);
+        throwTooLarge(path, size + kMemoryReserve, file.available);
     }
-    if (progress)
-        progress->begin(std::uint64_t(size) * 2);
+    const int columns = std::max(1, request.measuredColumns);
+    // The index must fit beside the text; each half may take half of what is left.
+    const std::uint64_t spare =
+        file.available > size + kMemoryReserve ? file.available - size - kMemoryReserve : 0;
+    const std::size_t lineLimit =
+        std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint64_t)));
 
-    // Both halves are read at once: copying from the page cache is most of the work.
+    // A delimiter of one ASCII character is the same byte in every encoding the
+    // file may turn out to have, so the halves are scanned while they are read.
+    const bool asciiDelimiter = request.delimiter.isEmpty() ||
+                                (request.delimiter.size() == 1 && request.delimiter[0].unicode() < 0x80);
+    const char delimiterByte = request.delimiter.isEmpty() ? '\n' : char(request.delimiter[0].unicode());
+    if (progress)
+        progress->begin(asciiDelimiter ? size : std::uint64_t(size) * 2);
+
     char* text = buffer->data();
-    const std::size_t half = size >= kParallelThreshold ? size / 2 : size;
-    ReadResult first, second;
+    const std::size_t half = size >= request.parallelThreshold ? size / 2 : size;
+    std::atomic<bool> stop{false};
+    ScanOutput head(columns), rest(columns);
+    head.lineLimit = rest.lineLimit = lineLimit;
+    FirstHalf first{RangeReader(fd.get(), text, 0, half, request.readChunk, progress, stop),
+                    OneByteDelimiterScanner<false>(text, delimiterByte, head)};
+    SecondHalf second{RangeReader(fd.get(), text, half, size, request.readChunk, progress, stop),
+                      OneByteDelimiterScanner<false>(text, delimiterByte, rest), text, half};
+    std::exception_ptr failure;
+    auto guarded = [&failure](auto&& work) {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
     {
+        std::exception_ptr secondFailure;
         std::thread other;
-        if (half < size)
-            other = std::thread(readRange, fd.get(), text, half, size, std::ref(second), progress);
-        readRange(fd.get(), text, 0, half, first, progress);
+        if (half < size) {
+            other = std::thread([&] {
+                try {
+                    if (asciiDelimiter) {
+                        second.run();
+                    } else {
+                        std::size_t from, to;
+                        while (second.reader.next(&from, &to)) {
+                        }
+                    }
+                } catch (...) {
+                    secondFailure = std::current_exception();
+                }
+            });
+        }
+        guarded([&] {
+            if (asciiDelimiter) {
+                first.run();
+            } else {
+                std::size_t from, to;
+                while (first.reader.next(&from, &to)) {
+                }
+            }
+        });
+        if (first.reader.textEnds())
+            stop = true; // nothing after the first half's end is text
         if (other.joinable())
             other.join();
+        if (!failure)
+            failure = secondFailure;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throwTooLarge(path, size + kMemoryReserve + size, file.available);
+        }
     }
     if (progress && progress->cancelled())
         return nullptr;
-    if (first.error || second.error)
-        throw PlatformError::cannotOpen(path,
-                                        systemReason(first.error ? first.error : second.error));
+    if (first.reader.error() || second.reader.error())
+        throw PlatformError::cannotOpen(
+            path, systemReason(first.reader.error() ? first.reader.error() : second.reader.error()));
 
-    // The text ends at the first NUL, or where the file ended when it was read.
-    std::size_t textEnd = first.got < half ? first.got : half + second.got;
-    textEnd = std::min({textEnd, first.firstNul, second.firstNul});
-    const std::size_t firstNonAscii = std::min(first.firstNonAscii, second.firstNonAscii);
+    const bool secondCounts = !first.reader.textEnds() && half < size;
+    const std::size_t textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
+    std::size_t firstNonAscii = first.reader.firstNonAscii();
+    if (secondCounts)
+        firstNonAscii = std::min(firstNonAscii, second.reader.firstNonAscii());
     const bool nonAscii = firstNonAscii < textEnd;
     const TextEncoding encoding =
         !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
             ? TextEncoding::Utf8
             : TextEncoding::Windows1252;
-    const ScanPlan plan{text, DelimiterBytes::from(request.delimiter, encoding), encoding,
-                        nonAscii && encoding == TextEncoding::Utf8};
+    const DelimiterBytes delimiter = DelimiterBytes::from(request.delimiter, encoding);
 
-    // Lines are indexed and measured in two ranges that meet at a line start, so
-    // the result does not depend on where the split falls.
-    const int columns = std::max(1, request.measuredColumns);
-    const std::size_t split =
-        textEnd >= kParallelThreshold ? lineStartAfter(text, textEnd / 2, textEnd) : textEnd;
-    ScanOutput head(columns), rest(columns);
-    // An index must fit beside the text; each range may take half of what is left.
-    const std::uint64_t spare =
-        available > size + kMemoryReserve ? available - size - kMemoryReserve : 0;
-    head.lineLimit = rest.lineLimit =
-        std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint64_t)));
-    {
+    if (asciiDelimiter) {
+        // The first half's last line runs on into the second half.
+        const bool secondHasLines = secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
+        guarded([&] { first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines); });
+        if (!secondHasLines)
+            rest = ScanOutput(columns);
+    }
+    // Lengths in UTF-8 are not byte counts, and other delimiters are only known
+    // as bytes now: the text in memory is scanned (again) in two halves that meet
+    // at a line start, so the result does not depend on where they meet.
+    if (!asciiDelimiter || (nonAscii && encoding == TextEncoding::Utf8)) {
+        if (progress && asciiDelimiter)
+            progress->begin(textEnd);
+        head = ScanOutput(columns);
+        rest = ScanOutput(columns);
+        head.lineLimit = rest.lineLimit = lineLimit;
+        const std::size_t split =
+            textEnd >= request.parallelThreshold ? lineStartAfter(text, textEnd / 2, textEnd) : textEnd;
+        const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
+        bool finished = true;
         std::thread other;
         if (split < textEnd)
-            other =
-                std::thread(scanRange, std::cref(plan), split, textEnd, std::ref(rest), progress);
-        scanRange(plan, 0, split, head, progress);
+            other = std::thread([&] { scanRange(text, split, textEnd, delimiter, encoding, countUtf8, rest, progress); });
+        finished = scanRange(text, 0, split, delimiter, encoding, countUtf8, head, progress);
         if (other.joinable())
             other.join();
+        if (!finished || (progress && progress->cancelled()))
+            return nullptr;
+        for (const ScanOutput* out : {&head, &rest}) {
+            if (out->error)
+                failure = out->error;
+        }
     }
-    if (progress && progress->cancelled())
-        return nullptr;
-    for (const ScanOutput* out : {&head, &rest}) {
-        if (out->error) {
-            try {
-                std::rethrow_exception(out->error);
-            } catch (const std::bad_alloc&) {
-                throwTooLarge(path, size + kMemoryReserve + size, available);
-            }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throwTooLarge(path, size + kMemoryReserve + size, file.available);
         }
     }
     if (head.tooManyLines || rest.tooManyLines ||
         head.starts.size() + rest.starts.size() > kMaxLoadableLines) {
-        if (head.lineLimit < kMaxLoadableLines)
-            throwTooLarge(path, size + kMemoryReserve + size, available);
+        if (lineLimit < kMaxLoadableLines)
+            throwTooLarge(path, size + kMemoryReserve + size, file.available);
         throw PlatformError::cannotOpen(
             path, QStringLiteral("The file has more than %1 lines, more than can be shown")
                       .arg(kMaxLoadableLines));
@@ -472,6 +410,6 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     std::vector<LineStarts> segments;
     segments.push_back(std::move(head.starts));
     segments.push_back(std::move(rest.starts));
-    return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, plan.delimiter,
+    return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, delimiter,
                                             std::move(segments), std::move(widest));
 }

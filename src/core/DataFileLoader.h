@@ -13,6 +13,11 @@ struct LoadRequest {
     QString path;
     QString delimiter;
     int measuredColumns = 1;
+
+    // How the work is cut up; tests make the pieces tiny to reach every seam.
+    std::size_t readChunk = std::size_t(1) << 20;
+    // Below this size one thread does all the work: a second costs more than it saves.
+    std::size_t parallelThreshold = std::size_t(1) << 20;
 };
 
 // Shared between a load and whoever waits for it: how far it is, and a request
@@ -24,7 +29,8 @@ public:
     // 0 to 1000.
     int permille() const;
 
-    void begin(std::uint64_t totalWork) { m_total.store(totalWork, std::memory_order_relaxed); }
+    // Starts counting afresh towards totalWork.
+    void begin(std::uint64_t totalWork);
     void advance(std::uint64_t work) { m_done.fetch_add(work, std::memory_order_relaxed); }
 
 private:

@@ -56,7 +56,10 @@ QStringList loadTextLines(const QString& path) {
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() does not notice a failed final write of its buffer, so the flush is
+    // checked first: a full disk must leave the old file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         if (reason)
             *reason = file.errorString();
         file.cancelWriting();

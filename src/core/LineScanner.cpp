@@ -1,0 +1,255 @@
+#include "core/LineScanner.h"
+
+#include "core/DataFileLoader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace {
+
+constexpr std::size_t kProgressStep = std::size_t(4) << 20;
+
+__m128i load16(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+unsigned breaksIn(__m128i v) {
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+
+} // namespace
+
+std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
+    std::size_t i = from;
+    for (; i + 16 <= end; i += 16) {
+        if (const unsigned m = breaksIn(load16(text + i)))
+            return i + std::size_t(std::countr_zero(m));
+    }
+    for (; i < end; ++i) {
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    }
+    return end;
+}
+
+std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end) {
+    const std::size_t br = nextBreak(text, from, end);
+    if (br >= end)
+        return end;
+    std::size_t next = br + 1;
+    if (text[br] == '\r' && next < end && text[next] == '\n')
+        ++next;
+    return next;
+}
+
+template <bool countUtf8>
+void OneByteDelimiterScanner<countUtf8>::start(std::size_t begin) {
+    m_fieldStart = begin;
+    m_fieldAdjust = m_adjustBase;
+    m_field = 1;
+    m_pendingStart = begin;
+    m_lineOpen = false;
+}
+
+template <bool countUtf8>
+bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, std::size_t limit) {
+    if (from >= to)
+        return true;
+    if (m_pendingStart < to) {
+        if (!m_out.addLine(m_pendingStart))
+            return false;
+        m_pendingStart = SIZE_MAX;
+        m_lineOpen = true;
+    }
+    // The state lives in locals while the loop runs, so the compiler keeps it in
+    // registers instead of reloading it after every store to the widths.
+    std::int64_t* const widest = m_out.widest.data();
+    std::int64_t* const tail = m_out.tail.data();
+    const int columns = m_columns;
+    std::int64_t adjustBase = m_adjustBase;
+    std::size_t fieldStart = m_fieldStart;
+    std::int64_t fieldAdjust = m_fieldAdjust;
+    int field = m_field;
+    std::size_t lfToSkip = m_lfToSkip;
+    bool lineOpen = m_lineOpen;
+    bool ok = true;
+
+    const __m128i vDelimiter = _mm_set1_epi8(m_delimiter);
+    const __m128i vContinuationLimit = _mm_set1_epi8(char(-64)); // 0x80..0xBF below it
+    const __m128i vFourByteLow = _mm_set1_epi8(char(-17));       // 0xF0..0xFF above it
+    alignas(16) char padded[16];
+    for (std::size_t block = from; block < to && ok; block += 16) {
+        const std::size_t len = std::min<std::size_t>(16, to - block);
+        const char* p = m_text + block;
+        unsigned valid = 0xFFFF;
+        if (len < 16) {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, p, len);
+            p = padded;
+            valid = (1u << len) - 1;
+        }
+        const __m128i v = load16(p);
+        unsigned events =
+            (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))) | breaksIn(v)) & valid;
+        unsigned continuation = 0, fourByte = 0;
+        if constexpr (countUtf8) {
+            continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, vContinuationLimit))) & valid;
+            fourByte = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                           _mm_cmpgt_epi8(v, vFourByteLow), _mm_cmplt_epi8(v, _mm_setzero_si128())))) &
+                       valid;
+        }
+        while (events) {
+            const unsigned bit = unsigned(std::countr_zero(events));
+            events &= events - 1;
+            const std::size_t pos = block + bit;
+            std::int64_t adjust = adjustBase;
+            if constexpr (countUtf8) {
+                const unsigned below = (1u << bit) - 1;
+                adjust += std::popcount(continuation & below) - std::popcount(fourByte & below);
+            }
+            const char c = p[bit];
+            const bool isBreak = c == '\r' || c == '\n';
+            if (!isBreak && field > columns)
+                continue; // past the measured columns
+            const std::int64_t length = std::int64_t(pos - fieldStart) - (adjust - fieldAdjust);
+            if (!isBreak) {
+                widest[field - 1] = std::max(widest[field - 1], length);
+                ++field;
+                fieldStart = pos + 1;
+                fieldAdjust = adjust;
+                continue;
+            }
+            if (pos == lfToSkip)
+                continue;
+            if (field > 1 && field <= columns) {
+                widest[field - 1] = std::max(widest[field - 1], length);
+                tail[field - 1] = std::max(tail[field - 1], length);
+            }
+            std::size_t next = pos + 1;
+            if (c == '\r' && next < limit && m_text[next] == '\n') {
+                lfToSkip = next;
+                ++next;
+            }
+            field = 1;
+            fieldStart = next;
+            fieldAdjust = adjust;
+            lineOpen = false;
+            if (next < to) {
+                ok = m_out.addLine(next);
+                lineOpen = ok;
+                if (!ok)
+                    break;
+            } else {
+                m_pendingStart = next;
+            }
+        }
+        if constexpr (countUtf8)
+            adjustBase += std::popcount(continuation) - std::popcount(fourByte);
+    }
+    m_adjustBase = adjustBase;
+    m_fieldStart = fieldStart;
+    m_fieldAdjust = fieldAdjust;
+    m_field = field;
+    m_lfToSkip = lfToSkip;
+    m_lineOpen = lineOpen;
+    return ok;
+}
+
+template <bool countUtf8>
+void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_t adjust, bool last) {
+    const std::int64_t length = std::int64_t(pos - m_fieldStart) - (adjust - m_fieldAdjust);
+    std::int64_t& w = m_out.widest[std::size_t(m_field - 1)];
+    w = std::max(w, length);
+    if (last) {
+        std::int64_t& t = m_out.tail[std::size_t(m_field - 1)];
+        t = std::max(t, length);
+    }
+}
+
+template <bool countUtf8>
+void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
+    if (m_lineOpen && m_field > 1 && m_field <= m_columns)
+        closeField(end, m_adjustBase, true);
+    m_lineOpen = false;
+}
+
+template class OneByteDelimiterScanner<true>;
+template class OneByteDelimiterScanner<false>;
+
+bool scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
+                      const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
+                      LoadProgress* progress) {
+    const int columns = int(out.widest.size());
+    std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
+    std::size_t reported = begin;
+    std::size_t lineStart = begin;
+    while (lineStart < end) {
+        if (!out.addLine(lineStart))
+            return true;
+        const std::size_t br = nextBreak(text, lineStart, end);
+        const int count = cutFields(text, {lineStart, br}, delimiter, columns, spans.data());
+        for (int n = 1; count > 0 && n <= columns; ++n) {
+            const ByteSpan s = spans[std::size_t(std::min(n, count) - 1)];
+            const std::size_t length = encoding == TextEncoding::Utf8
+                                           ? utf16LengthOfUtf8(text + s.begin, s.end - s.begin)
+                                           : s.end - s.begin;
+            std::int64_t& w = out.widest[std::size_t(n - 1)];
+            w = std::max(w, std::int64_t(length));
+        }
+        lineStart = lineStartAfter(text, br, end);
+        if (progress && lineStart - reported >= kProgressStep) {
+            progress->advance(lineStart - reported);
+            reported = lineStart;
+            if (progress->cancelled())
+                return false;
+        }
+    }
+    if (progress)
+        progress->advance(end - reported);
+    return true;
+}
+
+namespace {
+
+template <bool countUtf8>
+bool scanOneByte(const char* text, std::size_t begin, std::size_t end, char delimiter,
+                 ScanOutput& out, LoadProgress* progress) {
+    OneByteDelimiterScanner<countUtf8> scanner(text, delimiter, out);
+    scanner.start(begin);
+    for (std::size_t from = begin; from < end;) {
+        const std::size_t to = std::min(end, from + kProgressStep);
+        if (!scanner.feed(from, to, end))
+            return true;
+        if (progress) {
+            progress->advance(to - from);
+            if (progress->cancelled())
+                return false;
+        }
+        from = to;
+    }
+    scanner.finish(end);
+    return true;
+}
+
+} // namespace
+
+bool scanRange(const char* text, std::size_t begin, std::size_t end,
+               const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
+               ScanOutput& out, LoadProgress* progress) {
+    try {
+        if (delimiter.bytes.size() == 1 || !delimiter.found()) {
+            // Without a delimiter nothing is ever split: an LF stands in, as it
+            // always ends a line before it could split one.
+            const char d = delimiter.found() ? delimiter.bytes[0] : '\n';
+            return countUtf8 ? scanOneByte<true>(text, begin, end, d, out, progress)
+                             : scanOneByte<false>(text, begin, end, d, out, progress);
+        }
+        return scanAnyDelimiter(text, begin, end, delimiter, encoding, out, progress);
+    } catch (...) {
+        out.error = std::current_exception();
+        return true;
+    }
+}

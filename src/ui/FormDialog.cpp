@@ -1,0 +1,16 @@
+#include "ui/FormDialog.h"
+
+#include "platform/ui/Dialogs.h"
+
+FormDialog::FormDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
+
+void FormDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    centreOnScreen(this);
+    runHandler([this] { FormShow(); });
+}

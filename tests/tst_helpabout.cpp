@@ -1,0 +1,217 @@
+#include "QuorvelAboutBox.h"
+#include "QuorvelConst.h"
+#include "QuorvelMain.h"
+#include "TestEnvironment.h"
+
+#include <functional>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Runs open, which brings up the about window; once it is up, runs inspect on it
+// and closes it. False when no about window came up.
+bool whileAboutBoxOpen(const std::function<void()>& open,
+                       const std::function<void(TfAboutQuorvel&)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&seen, &inspect] {
+        auto* box = qobject_cast<TfAboutQuorvel*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = box->isVisible() && box->isModal();
+        inspect(*box);
+        box->close();
+    });
+    open();
+    return seen;
+}
+
+QLabel* labelNamed(TfAboutQuorvel& box, const QString& name) {
+    return box.findChild<QLabel*>(name);
+}
+
+// Pixels of exactly colour inside the label's area of the window.
+int pixelsOf(const QImage& window, const QRect& area, const QColor& colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += window.pixelColor(x, y).rgb() == colour.rgb();
+    return count;
+}
+
+} // namespace
+
+// Receives the addresses the about window asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class TestHelpAbout : public QObject {
+    Q_OBJECT
+
+private:
+    static QStringList helpLines() { return QuorvelConst::helpText().split("\r\n"); }
+
+private slots:
+    void helpTextIsFortyTwoLinesJoinedWithCrLf() {
+        const QString text = QuorvelConst::helpText();
+        QCOMPARE(helpLines().size(), 42);
+        QVERIFY(!text.endsWith('\n'));
+        QVERIFY(!text.endsWith('\r'));
+        // No break other than CR LF.
+        QCOMPARE(text.count('\r'), 41);
+        QCOMPARE(text.count('\n'), 41);
+        for (const QString& line : helpLines())
+            QVERIFY2(!line.endsWith(' '), qPrintable(line));
+    }
+
+    void helpTextLines_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("first")
+            << 0 << QString("In order to use this utility, you must first \"tell\" it about");
+        QTest::newRow("blank after the opening") << 2 << QString();
+        QTest::newRow("blank before the steps") << 6 << QString();
+        QTest::newRow("first step") << 7
+                                    << QString("1) Select the \"Describe a New File Type\" button. "
+                                               "The \"Describe a New...\"");
+        QTest::newRow("indented") << 8 << QString("   form will display.");
+        QTest::newRow("indented example") << 19 << QString("   would be 7.");
+        QTest::newRow("last step") << 27
+                                   << QString("7) Once you finish adding all the "
+                                              "information, select the \"Save Changes\"");
+        QTest::newRow("blank after the steps") << 29 << QString();
+        QTest::newRow("blank before populating") << 35 << QString();
+        QTest::newRow("blank before the raw view") << 39 << QString();
+        QTest::newRow("raw view")
+            << 40
+            << QString("If you want to view the file itself (in its raw form), select the "
+                       "\"View Raw File\"");
+        QTest::newRow("last") << 41 << QString("button.");
+    }
+    void helpTextLines() {
+        QFETCH(int, index);
+        QFETCH(QString, line);
+        QCOMPARE(helpLines().at(index), line);
+    }
+
+    void helpTextIndentsAreThreeSpaces() {
+        QStringList indented;
+        for (const QString& line : helpLines()) {
+            if (line.startsWith(' '))
+                indented << line;
+        }
+        QCOMPARE(indented.size(), 15);
+        for (const QString& line : indented)
+            QVERIFY2(line.startsWith("   ") && line.at(3) != ' ', qPrintable(line));
+    }
+
+    void helpButtonShowsTheHelpMessage() {
+        TestEnvironment env;
+        TfQuorvel window;
+        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().kind, MessageKind::Information);
+        QCOMPARE(env.messages.first().caption, QString("Information"));
+        QCOMPARE(env.messages.first().buttons, MessageButtons::Ok);
+        QCOMPARE(env.messages.first().text, QuorvelConst::helpText());
+    }
+
+    void aboutButtonOpensTheAboutWindow() {
+        TestEnvironment env;
+        TfQuorvel window;
+        QString caption;
+        QVERIFY(
+            whileAboutBoxOpen([&window] { QTest::mouseClick(window.btnAbout, Qt::LeftButton); },
+                              [&caption](TfAboutQuorvel& box) { caption = box.windowTitle(); }));
+        QCOMPARE(caption, QString("About Quorvel"));
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void aboutWindowHasAFixedSize() {
+        QVERIFY(whileAboutBoxOpen(ShowAboutBox, [](TfAboutQuorvel& box) {
+            QCOMPARE(box.size(), QSize(426, 247));
+            QCOMPARE(box.minimumSize(), box.size());
+            QCOMPARE(box.maximumSize(), box.size());
+            QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
+        }));
+    }
+
+    void aboutLabels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("spiel") << "lblAboutSpiel" << QRect(16, 16, 377, 41) << QColor(144, 48, 96)
+                               << true << false;
+        QTest::newRow("link") << "lblBooksLink" << QRect(16, 72, 385, 33) << QColor(0, 48, 96)
+                              << false << true;
+        QTest::newRow("spiel 2") << "lblAboutSpiel2" << QRect(16, 116, 385, 57)
+                                 << QColor(48, 152, 96) << true << false;
+        QTest::newRow("spiel 3") << "lblAboutSpiel3" << QRect(16, 176, 385, 63)
+                                 << QColor(255, 104, 0) << true << false;
+    }
+    void aboutLabels() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QColor, colour);
+        QFETCH(bool, bold);
+        QFETCH(bool, underlined);
+        {
+            // Navy until shown.
+            TfAboutQuorvel box;
+            QLabel* label = labelNamed(box, name);
+            QVERIFY(label);
+            label->ensurePolished();
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        }
+        QVERIFY(whileAboutBoxOpen(ShowAboutBox, [&](TfAboutQuorvel& box) {
+            QLabel* label = labelNamed(box, name);
+            QCOMPARE(label->geometry(), geometry);
+            QVERIFY(label->wordWrap());
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+            QCOMPARE(label->font().pixelSize(), 16);
+            QCOMPARE(label->font().bold(), bold);
+            QCOMPARE(label->font().underline(), underlined);
+            // The colour really reaches the screen.
+            QVERIFY(pixelsOf(box.grab().toImage(), geometry, colour) > 0);
+        }));
+    }
+
+    void aboutNamesTheVersion() {
+        TfAboutQuorvel box;
+        QVERIFY2(box.lblAboutSpiel->text().contains("Quorvel " QUORVEL_TEST_VERSION),
+                 qPrintable(box.lblAboutSpiel->text()));
+    }
+
+    void linkIsTheInstalledReadmeAndOpensWhatItShows() {
+        TestEnvironment env;
+        const QUrl expected = QUrl::fromLocalFile(QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + "/../share/doc/quorvel/README.md"));
+        QCOMPARE(TfAboutQuorvel::documentationUrl(), expected);
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        QString shown;
+        QVERIFY(whileAboutBoxOpen(ShowAboutBox, [&shown](TfAboutQuorvel& box) {
+            shown = box.lblBooksLink->text();
+            QTest::mouseClick(box.lblBooksLink, Qt::LeftButton);
+        }));
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(shown, expected.toString());
+        QCOMPARE(opened.urls, QList<QUrl>{expected});
+        QVERIFY(env.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHelpAbout)
+#include "tst_helpabout.moc"
