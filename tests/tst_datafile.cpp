@@ -57,7 +57,8 @@ private slots:
         QTest::addColumn<QString>("flavour");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<int>("chunk"); // 0: as the program reads; otherwise tiny pieces in two halves
+        QTest::addColumn<int>(
+            "chunk"); // 0: as the program reads; otherwise tiny pieces in two halves
         const QList<QByteArray> delimiters{",", ";", "\t", "::", "|", ":,", ""};
         const QStringList flavours{"ascii", "utf8", "1252"};
         quint32 seed = 1;

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // Memory for a whole data file, taken straight from the system so that a large
@@ -72,7 +72,9 @@ public:
         m_chunks.back()[m_size & kChunkMask] = start;
         ++m_size;
     }
-    std::uint64_t operator[](std::size_t i) const { return m_chunks[i >> kChunkBits][i & kChunkMask]; }
+    std::uint64_t operator[](std::size_t i) const {
+        return m_chunks[i >> kChunkBits][i & kChunkMask];
+    }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 

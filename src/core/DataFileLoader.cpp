@@ -3,7 +3,6 @@
 #include "core/LineScanner.h"
 #include "platform/PlatformError.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <emmintrin.h>
 #include <fcntl.h>
 #include <fstream>
+#include <QFile>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -58,8 +58,9 @@ bool hasNonAscii(const char* p, std::size_t n) {
     __m128i acc = _mm_setzero_si128();
     for (; i + 64 <= n; i += 64) {
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        acc = _mm_or_si128(acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
+        acc = _mm_or_si128(
+            acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                              _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
     }
     for (; i + 16 <= n; i += 16)
         acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
@@ -87,8 +88,8 @@ public:
         while (!m_done && m_readEnd < m_end) {
             if (m_stop.load(std::memory_order_relaxed) || (m_progress && m_progress->cancelled()))
                 break;
-            const ssize_t n = ::pread(m_fd, m_text + m_readEnd, std::min(m_chunk, m_end - m_readEnd),
-                                      off_t(m_readEnd));
+            const ssize_t n = ::pread(m_fd, m_text + m_readEnd,
+                                      std::min(m_chunk, m_end - m_readEnd), off_t(m_readEnd));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -203,7 +204,8 @@ struct SecondHalf {
     }
 };
 
-[[noreturn]] void throwTooLarge(const QString& path, std::uint64_t needed, std::uint64_t available) {
+[[noreturn]] void throwTooLarge(const QString& path, std::uint64_t needed,
+                                std::uint64_t available) {
     throw PlatformError::cannotOpen(
         path, QStringLiteral("The file is too large for the memory available (%1 MB needed, %2 MB "
                              "free)")
@@ -239,7 +241,8 @@ int LoadProgress::permille() const {
     const std::uint64_t total = m_total.load(std::memory_order_relaxed);
     if (total == 0)
         return 0;
-    return int(std::min<std::uint64_t>(1000, m_done.load(std::memory_order_relaxed) * 1000 / total));
+    return int(
+        std::min<std::uint64_t>(1000, m_done.load(std::memory_order_relaxed) * 1000 / total));
 }
 
 void LoadProgress::begin(std::uint64_t totalWork) {
@@ -267,9 +270,11 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
 
     // A delimiter of one ASCII character is the same byte in every encoding the
     // file may turn out to have, so the halves are scanned while they are read.
-    const bool asciiDelimiter = request.delimiter.isEmpty() ||
-                                (request.delimiter.size() == 1 && request.delimiter[0].unicode() < 0x80);
-    const char delimiterByte = request.delimiter.isEmpty() ? '\n' : char(request.delimiter[0].unicode());
+    const bool asciiDelimiter =
+        request.delimiter.isEmpty() ||
+        (request.delimiter.size() == 1 && request.delimiter[0].unicode() < 0x80);
+    const char delimiterByte =
+        request.delimiter.isEmpty() ? '\n' : char(request.delimiter[0].unicode());
     if (progress)
         progress->begin(asciiDelimiter ? size : std::uint64_t(size) * 2);
 
@@ -335,7 +340,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         return nullptr;
     if (first.reader.error() || second.reader.error())
         throw PlatformError::cannotOpen(
-            path, systemReason(first.reader.error() ? first.reader.error() : second.reader.error()));
+            path,
+            systemReason(first.reader.error() ? first.reader.error() : second.reader.error()));
 
     const bool secondCounts = !first.reader.textEnds() && half < size;
     const std::size_t textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
@@ -351,8 +357,10 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
 
     if (asciiDelimiter) {
         // The first half's last line runs on into the second half.
-        const bool secondHasLines = secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
-        guarded([&] { first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines); });
+        const bool secondHasLines =
+            secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
+        guarded(
+            [&] { first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines); });
         if (!secondHasLines)
             rest = ScanOutput(columns);
     }
@@ -365,13 +373,16 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         head = ScanOutput(columns);
         rest = ScanOutput(columns);
         head.lineLimit = rest.lineLimit = lineLimit;
-        const std::size_t split =
-            textEnd >= request.parallelThreshold ? lineStartAfter(text, textEnd / 2, textEnd) : textEnd;
+        const std::size_t split = textEnd >= request.parallelThreshold
+                                      ? lineStartAfter(text, textEnd / 2, textEnd)
+                                      : textEnd;
         const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
         bool finished = true;
         std::thread other;
         if (split < textEnd)
-            other = std::thread([&] { scanRange(text, split, textEnd, delimiter, encoding, countUtf8, rest, progress); });
+            other = std::thread([&] {
+                scanRange(text, split, textEnd, delimiter, encoding, countUtf8, rest, progress);
+            });
         finished = scanRange(text, 0, split, delimiter, encoding, countUtf8, head, progress);
         if (other.joinable())
             other.join();

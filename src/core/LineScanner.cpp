@@ -16,8 +16,8 @@ __m128i load16(const char* p) {
 }
 
 unsigned breaksIn(__m128i v) {
-    return unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
 }
 
 } // namespace
@@ -45,8 +45,7 @@ std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end) 
     return next;
 }
 
-template <bool countUtf8>
-void OneByteDelimiterScanner<countUtf8>::start(std::size_t begin) {
+template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::start(std::size_t begin) {
     m_fieldStart = begin;
     m_fieldAdjust = m_adjustBase;
     m_field = 1;
@@ -96,10 +95,12 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
             (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))) | breaksIn(v)) & valid;
         unsigned continuation = 0, fourByte = 0;
         if constexpr (countUtf8) {
-            continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, vContinuationLimit))) & valid;
-            fourByte = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                           _mm_cmpgt_epi8(v, vFourByteLow), _mm_cmplt_epi8(v, _mm_setzero_si128())))) &
-                       valid;
+            continuation =
+                unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, vContinuationLimit))) & valid;
+            fourByte =
+                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, vFourByteLow),
+                                                         _mm_cmplt_epi8(v, _mm_setzero_si128())))) &
+                valid;
         }
         while (events) {
             const unsigned bit = unsigned(std::countr_zero(events));
@@ -159,7 +160,8 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
 }
 
 template <bool countUtf8>
-void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_t adjust, bool last) {
+void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_t adjust,
+                                                    bool last) {
     const std::int64_t length = std::int64_t(pos - m_fieldStart) - (adjust - m_fieldAdjust);
     std::int64_t& w = m_out.widest[std::size_t(m_field - 1)];
     w = std::max(w, length);
@@ -169,8 +171,7 @@ void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_
     }
 }
 
-template <bool countUtf8>
-void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
+template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
     if (m_lineOpen && m_field > 1 && m_field <= m_columns)
         closeField(end, m_adjustBase, true);
     m_lineOpen = false;

@@ -44,12 +44,10 @@ std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end);
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
 // (UTF-16 units: continuation bytes do not count, four-byte sequences count two);
 // otherwise a byte is a character.
-template <bool countUtf8>
-class OneByteDelimiterScanner {
+template <bool countUtf8> class OneByteDelimiterScanner {
 public:
     OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out)
-        : m_text(text), m_delimiter(delimiter), m_out(out),
-          m_columns(int(out.widest.size())) {}
+        : m_text(text), m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())) {}
 
     // Lines begin at begin.
     void start(std::size_t begin);
