@@ -78,6 +78,8 @@ void TfQuorvel::connectHandlers() {
 }
 
 void TfQuorvel::InitWindow() {
+    // Labels grow with their text, whatever font stands in for the layout's.
+    Label1->adjustSize();
     setFixedSize(size());
     strgrd->setFixedSize(strgrd->size());
     runHandler([this] { FillTypeList(); });
@@ -232,6 +234,7 @@ bool TfQuorvel::LoadDataFile() {
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
     lblRecCount->setText(QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount())));
+    lblRecCount->adjustSize();
     return true;
 }
 
