@@ -22,12 +22,6 @@
 
 TfQuorvel* fQuorvel = nullptr;
 
-namespace {
-// A file at least this large is let go before the next one is read, so that two
-// large files never share memory; should the new load fail, it is read again.
-constexpr std::size_t kLargeFile = std::size_t(64) << 20;
-} // namespace
-
 // What is needed to bring a released file back on screen.
 struct TfQuorvel::ShownFile {
     LoadRequest request;
@@ -158,6 +152,8 @@ void TfQuorvel::btnOpenFileClick() {
 std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request) {
     using namespace std::chrono_literals;
     LoadProgress progress;
+    if (loadObserver)
+        loadObserver(progress);
     auto pending = std::async(std::launch::async,
                               [&request, &progress] { return loadDataFile(request, &progress); });
     if (pending.wait_for(100ms) == std::future_status::ready)
@@ -184,9 +180,9 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
 TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
     ShownFile shown;
     const auto file = m_model->file();
-    if (!file || file->textSize() < kLargeFile)
+    if (!file || file->textSize() < largeFileSize)
         return shown;
-    shown.request = {DataFilePath, CurrentDelimiter, m_model->columnCount()};
+    shown.request = m_shownRequest;
     shown.filledColumns = m_model->filledColumns();
     for (int c = 0; c < m_model->columnCount(); ++c)
         shown.widths.push_back(strgrd->columnWidth(c));
@@ -233,6 +229,7 @@ bool TfQuorvel::LoadDataFile() {
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
+    m_shownRequest = request;
     lblRecCount->setText(QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount())));
     lblRecCount->adjustSize();
     return true;

@@ -3,6 +3,7 @@
 #include "core/DataFileLoader.h"
 #include "ui_QuorvelMain.h"
 
+#include <functional>
 #include <memory>
 #include <QString>
 #include <QWidget>
@@ -24,6 +25,13 @@ public:
     static constexpr int kMostColumns = 256;
     static constexpr int kRowsAfterTypeChoice = 20;
     static constexpr int kDefaultColumnWidth = 128;
+
+    // Called as each load begins, with its progress; tests cancel loads through it.
+    static inline std::function<void(LoadProgress&)> loadObserver;
+    // A file shown that is at least this large is let go before the next one is
+    // read, so that two large files never share memory; should the new load fail
+    // or be cancelled, it is read again.
+    static inline std::size_t largeFileSize = std::size_t(64) << 20;
 
     QString FileTypeName;
     QString CurrentDelimiter;
@@ -60,6 +68,7 @@ private:
     void connectHandlers();
 
     QString DataFilePath;
+    LoadRequest m_shownRequest; // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
     bool m_centred = false;

@@ -273,6 +273,44 @@ private slots:
         QCOMPARE(row(w, 0), QStringList({"a", "b,c"}));
     }
 
+    void aCancelledOrFailedLoadLeavesTheFileShown_data() {
+        QTest::addColumn<bool>("released"); // the file shown is let go before the next load
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("kept, cancelled") << false << true;
+        QTest::newRow("released, cancelled") << true << true;
+        QTest::newRow("released, failed") << true << false;
+    }
+    void aCancelledOrFailedLoadLeavesTheFileShown() {
+        QFETCH(bool, released);
+        QFETCH(bool, cancel);
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
+        env.writeDescription("shown", "[General]\r\nDelimiter=;\r\n");
+        const QString shown = env.writeFile("shown.csv", "alpha;beta\r\ngamma;delta epsilon\r\n");
+        const QString next =
+            cancel ? env.writeFile("next.csv", "x,y\r\n") : env.workDir() + "/gone.csv";
+        const std::size_t defaultLargeFileSize = TfQuorvel::largeFileSize;
+        TfQuorvel w;
+        chooseType(w, 0);
+        openFile(w, env, shown);
+        const QList<int> before = widths(w);
+        TfQuorvel::largeFileSize = released ? 0 : defaultLargeFileSize;
+        if (cancel)
+            TfQuorvel::loadObserver = [](LoadProgress& progress) { progress.cancel(); };
+        openFile(w, env, next);
+        TfQuorvel::loadObserver = nullptr;
+        TfQuorvel::largeFileSize = defaultLargeFileSize;
+        QCOMPARE(w.gridModel()->rowCount(), 2);
+        QCOMPARE(row(w, 1), QStringList({"gamma", "delta epsilon"}));
+        QCOMPARE(widths(w), before);
+        QCOMPARE(w.lblRecCount->text(), QString("2 Rows"));
+        QCOMPARE(w.lblFileOrigin->text(), shown);
+        QCOMPARE(w.dataFilePath(), cancel ? shown : next);
+        QCOMPARE(w.CurrentDelimiter, cancel ? QString(";") : QString(","));
+        QCOMPARE(env.messages.size(), cancel ? 0 : 1);
+    }
+
     void cancellingTheOpenDialogChangesNothing() {
         TestEnvironment env;
         env.writeTypeList("T\r\n");
