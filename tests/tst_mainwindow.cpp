@@ -311,6 +311,29 @@ private slots:
         QCOMPARE(env.messages.size(), cancel ? 0 : 1);
     }
 
+    void binaryInputIsShownNotFatal() {
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
+        // A 50 MB line without a break, invalid UTF-8, then a NUL and more.
+        QByteArray bytes(50 << 20, 'x');
+        bytes[3] = ',';
+        bytes[4] = '\xFF';
+        bytes.append(QByteArray("\0tail,\n", 7));
+        const QString data = env.writeFile("binary.dat", bytes);
+        TfQuorvel w;
+        w.show();
+        chooseType(w, 0);
+        openFile(w, env, data);
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        QCOMPARE(w.gridModel()->cell(0, 0), QString("xxx"));
+        QCOMPARE(w.gridModel()->cell(0, 1).size(), (50 << 20) - 4);
+        QVERIFY(w.gridModel()->cell(0, 1).startsWith(QChar(0xFF)));
+        QVERIFY(!w.strgrd->viewport()->grab().isNull());
+        QVERIFY(w.strgrd->columnWidth(1) > 0);
+        QVERIFY(env.messages.isEmpty());
+    }
+
     void cancellingTheOpenDialogChangesNothing() {
         TestEnvironment env;
         env.writeTypeList("T\r\n");
