@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 QByteArrayView textBeforeNul(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return bytes; // no memchr over a null pointer
     const void* nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size()));
     if (!nul)
         return bytes;
