@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Dialogs.h"
 #include "QuorvelConst.h"
+#include "ui/Pictures.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -89,6 +90,8 @@ TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent)
 }
 
 void TfNewFileTypeDescriber::FormCreate() {
+    btnSaveChanges->setIcon(Pictures::buttonPicture(QStringLiteral("save-changes")));
+    btnCreateList->setIcon(Pictures::buttonPicture(QStringLiteral("create-list")));
     edtFileTypeName->setValidator(new TypeNameFilter(edtFileTypeName));
     QWidget* previous = btnCreateList;
     for (int i = 0; i < kMostElements; ++i) {
