@@ -48,7 +48,7 @@ long peakResidentKiB() {
 int generate(const char* path, long lines, int fields) {
     static const char* const words[] = {"alpha",   "bravo", "charlie", "delta", "echo",
                                         "foxtrot", "golf",  "hotel",   "india", "juliet"};
-    const int valueLength = std::max(1, (98 - fields) / fields);
+    const int valueLength = std::max(2, (100 - fields + fields - 1) / fields);
     std::mt19937 random(12345);
     std::FILE* out = std::fopen(path, "wb");
     if (!out)
@@ -66,7 +66,7 @@ int generate(const char* path, long lines, int fields) {
                 else
                     value += words[random() % 10];
             }
-            value.resize(std::size_t(valueLength - int(random() % 3)));
+            value.resize(std::size_t(valueLength - int(random() % 2)));
             line += value;
         }
         line += "\r\n";

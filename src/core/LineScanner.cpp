@@ -20,6 +20,35 @@ unsigned breaksIn(__m128i v) {
                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
 }
 
+// Where the delimiters, breaks and (for UTF-8) continuation bytes and four-byte
+// leads stand among 64 bytes, a bit each.
+struct BlockMasks {
+    std::uint64_t delimiters = 0;
+    std::uint64_t breaks = 0;
+    std::uint64_t continuation = 0;
+    std::uint64_t fourByte = 0;
+};
+
+template <bool countUtf8> BlockMasks classify(const char* p, __m128i vDelimiter) {
+    BlockMasks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = load16(p + 16 * k);
+        const unsigned shift = unsigned(16 * k);
+        m.delimiters |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))))
+                        << shift;
+        m.breaks |= std::uint64_t(breaksIn(v)) << shift;
+        if constexpr (countUtf8) {
+            // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
+            const __m128i continuation = _mm_cmplt_epi8(v, _mm_set1_epi8(char(-64)));
+            const __m128i fourByte = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(-17))),
+                                                   _mm_cmplt_epi8(v, _mm_setzero_si128()));
+            m.continuation |= std::uint64_t(unsigned(_mm_movemask_epi8(continuation))) << shift;
+            m.fourByte |= std::uint64_t(unsigned(_mm_movemask_epi8(fourByte))) << shift;
+        }
+    }
+    return m;
+}
+
 } // namespace
 
 std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
@@ -77,46 +106,33 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
     bool ok = true;
 
     const __m128i vDelimiter = _mm_set1_epi8(m_delimiter);
-    const __m128i vContinuationLimit = _mm_set1_epi8(char(-64)); // 0x80..0xBF below it
-    const __m128i vFourByteLow = _mm_set1_epi8(char(-17));       // 0xF0..0xFF above it
-    alignas(16) char padded[16];
-    for (std::size_t block = from; block < to && ok; block += 16) {
-        const std::size_t len = std::min<std::size_t>(16, to - block);
+    alignas(16) char padded[64];
+    for (std::size_t block = from; block < to && ok; block += 64) {
+        const std::size_t len = std::min<std::size_t>(64, to - block);
         const char* p = m_text + block;
-        unsigned valid = 0xFFFF;
-        if (len < 16) {
+        std::uint64_t valid = ~std::uint64_t(0);
+        if (len < 64) {
             std::memset(padded, 0, sizeof padded);
             std::memcpy(padded, p, len);
             p = padded;
-            valid = (1u << len) - 1;
+            valid = (std::uint64_t(1) << len) - 1;
         }
-        const __m128i v = load16(p);
-        unsigned events =
-            (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))) | breaksIn(v)) & valid;
-        unsigned continuation = 0, fourByte = 0;
-        if constexpr (countUtf8) {
-            continuation =
-                unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, vContinuationLimit))) & valid;
-            fourByte =
-                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, vFourByteLow),
-                                                         _mm_cmplt_epi8(v, _mm_setzero_si128())))) &
-                valid;
-        }
+        const BlockMasks m = classify<countUtf8>(p, vDelimiter);
+        const std::uint64_t breaks = m.breaks & valid;
+        std::uint64_t events = (m.delimiters | breaks) & valid;
         while (events) {
             const unsigned bit = unsigned(std::countr_zero(events));
             events &= events - 1;
             const std::size_t pos = block + bit;
             std::int64_t adjust = adjustBase;
             if constexpr (countUtf8) {
-                const unsigned below = (1u << bit) - 1;
-                adjust += std::popcount(continuation & below) - std::popcount(fourByte & below);
+                const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
+                adjust += std::popcount(m.continuation & below) - std::popcount(m.fourByte & below);
             }
-            const char c = p[bit];
-            const bool isBreak = c == '\r' || c == '\n';
-            if (!isBreak && field > columns)
-                continue; // past the measured columns
             const std::int64_t length = std::int64_t(pos - fieldStart) - (adjust - fieldAdjust);
-            if (!isBreak) {
+            if (!((breaks >> bit) & 1)) {
+                if (field > columns)
+                    continue; // past the measured columns
                 widest[field - 1] = std::max(widest[field - 1], length);
                 ++field;
                 fieldStart = pos + 1;
@@ -130,7 +146,7 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
                 tail[field - 1] = std::max(tail[field - 1], length);
             }
             std::size_t next = pos + 1;
-            if (c == '\r' && next < limit && m_text[next] == '\n') {
+            if (p[bit] == '\r' && next < limit && m_text[next] == '\n') {
                 lfToSkip = next;
                 ++next;
             }
@@ -148,7 +164,7 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
             }
         }
         if constexpr (countUtf8)
-            adjustBase += std::popcount(continuation) - std::popcount(fourByte);
+            adjustBase += std::popcount(m.continuation & valid) - std::popcount(m.fourByte & valid);
     }
     m_adjustBase = adjustBase;
     m_fieldStart = fieldStart;
