@@ -5,6 +5,7 @@
 #include "platform/TextLines.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -143,6 +144,19 @@ private slots:
         QDir().mkdir("adir");
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"missing.csv", ",", 1}));
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"adir", ",", 1}));
+        // A sparse file far larger than any memory is refused before it is read.
+        QFile huge("huge.csv");
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 42));
+        huge.close();
+        try {
+            loadDataFile({"huge.csv", ",", 1});
+            QFAIL("no failure");
+        } catch (const PlatformError& e) {
+            QVERIFY2(
+                e.message().startsWith("Cannot open file \"huge.csv\". The file is too large for "
+                                       "the memory available"),
+                qPrintable(e.message()));
+        }
     }
 
     void aCancelledLoadGivesNothing() {
