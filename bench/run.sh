@@ -26,22 +26,20 @@ seconds() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
 }
 
-# Three opens of each file, each in a fresh process. The first after a pause
-# meets memory the virtual machine has handed back to its host, which costs far
-# more to touch; the runs right after it reuse memory just freed.
+# Three opens of each file, each in a fresh process. This machine's kernel pages
+# out what has not been touched for a few seconds (page cache included), so the
+# file is read into the cache and `wc -l` timed right before every open.
 report() { # columns file
     local columns=$1 file=$2
-    cat "$file" >/dev/null # into the page cache
-    wc -l "$file" >/dev/null
     local wc_s out open_ms run
-    wc_s=$(seconds wc -l "$file")
-    printf '%s size=%sMB lines=%s columns=%s wc_l=%ss\n' "$(basename "$file")" \
-        "$(($(stat -c %s "$file") / 1048576))" "$(wc -l <"$file")" "$columns" "$wc_s"
-    sleep 5
+    printf '%s size=%sMB lines=%s columns=%s\n' "$(basename "$file")" \
+        "$(($(stat -c %s "$file") / 1048576))" "$(wc -l <"$file")" "$columns"
     for run in 1 2 3; do
+        cat "$file" >/dev/null
+        wc_s=$(seconds wc -l "$file")
         out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$file" 2>/dev/null)
         open_ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
-        printf '    run %s ratio=%.2f %s\n' "$run" \
+        printf '    run %s wc_l=%ss ratio=%.2f %s\n' "$run" "$wc_s" \
             "$(awk -v o="$open_ms" -v w="$wc_s" 'BEGIN { print o / 1000 / w }')" "$out"
     done
 }
@@ -51,6 +49,7 @@ report 7 "$file7"
 report 27 "$file7"
 report 27 "$file27"
 echo "== a large file, then a second one: peak memory follows the larger"
+cat "$file7" "$file27" >/dev/null
 QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file7" "$file27" 2>/dev/null
 echo "== the per-field routines against the one-pass load on a 10 MB file"
 "$bench" naive 7 "$small"
