@@ -123,6 +123,26 @@ private slots:
                      widestFieldLengthOf(lines, n, delimiterText, 0));
     }
 
+    void lineStartsKeepEveryOffset() {
+        // More than a chunk holds, with a jump past 4 GiB in the middle of one.
+        LineStarts starts;
+        std::vector<std::uint64_t> expected;
+        std::uint64_t at = 7;
+        for (std::size_t i = 0; i < 1'200'000; ++i) {
+            at += i == 700'000 ? (std::uint64_t(5) << 30) : 1 + i % 97;
+            expected.push_back(at);
+            starts.push(at);
+        }
+        QCOMPARE(starts.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); i += 997)
+            QCOMPARE(starts[i], expected[i]);
+        QCOMPARE(starts[699'999], expected[699'999]);
+        QCOMPARE(starts[700'000], expected[700'000]);
+        QCOMPARE(starts[expected.size() - 1], expected.back());
+        const LineStarts moved(std::move(starts));
+        QCOMPARE(moved[1'000'000], expected[1'000'000]);
+    }
+
     void binaryInputGivesAResult() {
         TestEnvironment env;
         QByteArray bytes(3'000'000, 'x');

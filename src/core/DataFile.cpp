@@ -56,21 +56,45 @@ FileBuffer::~FileBuffer() {
         munmap(m_data, m_mapped);
 }
 
-LineStarts::~LineStarts() {
-    for (std::uint64_t* chunk : m_chunks)
-        std::free(chunk);
-}
+namespace {
 
-void LineStarts::grow() {
-    constexpr std::size_t bytes = kChunkSize * sizeof(std::uint64_t);
-    m_chunks.reserve(m_chunks.size() + 1);
-    void* chunk = std::aligned_alloc(kHugePage, bytes);
-    if (!chunk)
+void* hugePageMemory(std::size_t bytes) {
+    void* memory = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (!memory)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    madvise(chunk, bytes, MADV_HUGEPAGE);
+    madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    m_chunks.push_back(static_cast<std::uint64_t*>(chunk));
+    return memory;
+}
+
+} // namespace
+
+LineStarts::~LineStarts() {
+    for (const Chunk& chunk : m_chunks) {
+        std::free(chunk.narrow);
+        std::free(chunk.wide);
+    }
+}
+
+void LineStarts::grow(std::uint64_t base) {
+    m_chunks.reserve(m_chunks.size() + 1);
+    Chunk chunk;
+    chunk.base = base;
+    chunk.narrow = static_cast<std::uint32_t*>(hugePageMemory(kChunkSize * sizeof(std::uint32_t)));
+    m_chunks.push_back(chunk);
+}
+
+std::uint64_t* LineStarts::widen(Chunk& chunk, std::size_t filled) {
+    if (!chunk.wide) {
+        chunk.wide =
+            static_cast<std::uint64_t*>(hugePageMemory(kChunkSize * sizeof(std::uint64_t)));
+        for (std::size_t k = 0; k < filled; ++k)
+            chunk.wide[k] = chunk.base + chunk.narrow[k];
+        std::free(chunk.narrow);
+        chunk.narrow = nullptr;
+    }
+    return chunk.wide;
 }
 
 DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encoding) {
