@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 namespace {
@@ -24,8 +25,12 @@ TfAboutQuorvel::TfAboutQuorvel(QWidget* parent) : FormDialog(parent) {
 
 QUrl TfAboutQuorvel::documentationUrl() {
     const QDir programDir(QCoreApplication::applicationDirPath());
-    return QUrl::fromLocalFile(
-        QDir::cleanPath(programDir.filePath(QStringLiteral(QUORVEL_README_FROM_PROGRAM))));
+    QString readme =
+        QDir::cleanPath(programDir.filePath(QStringLiteral(QUORVEL_README_FROM_PROGRAM)));
+    // Run from the build tree, before it is installed: the README of the sources.
+    if (!QFileInfo::exists(readme))
+        readme = QStringLiteral(QUORVEL_SOURCE_README);
+    return QUrl::fromLocalFile(readme);
 }
 
 void TfAboutQuorvel::FormCreate() {

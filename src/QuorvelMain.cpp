@@ -149,11 +149,9 @@ void TfQuorvel::btnOpenFileClick() {
     SizeColumns();
 }
 
-std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request) {
+std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request,
+                                                            LoadProgress& progress) {
     using namespace std::chrono_literals;
-    LoadProgress progress;
-    if (loadObserver)
-        loadObserver(progress);
     auto pending = std::async(std::launch::async,
                               [&request, &progress] { return loadDataFile(request, &progress); });
     if (pending.wait_for(100ms) == std::future_status::ready)
@@ -195,15 +193,19 @@ void TfQuorvel::restore(const ShownFile& shown) {
         return;
     std::shared_ptr<const DataFile> file;
     try {
-        file = loadDataFile(shown.request);
+        LoadProgress progress;
+        file = loadWithProgress(shown.request, progress);
     } catch (const PlatformError&) {
         // Gone as well: the grid is left empty.
     }
     if (!file) {
         ClearGrid();
+        showRecordCount(nullptr);
         return;
     }
     m_model->showFile(file, shown.filledColumns);
+    m_shownRequest = shown.request;
+    showRecordCount(file.get()); // the file may have changed on disk since it was shown
     for (int c = 0; c < int(shown.widths.size()); ++c)
         strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
 }
@@ -217,7 +219,10 @@ bool TfQuorvel::LoadDataFile() {
         m_model->clearRows(0);
     std::shared_ptr<const DataFile> file;
     try {
-        file = loadWithProgress(request);
+        LoadProgress progress;
+        if (loadObserver)
+            loadObserver(progress);
+        file = loadWithProgress(request, progress);
     } catch (...) {
         restore(shown);
         throw;
@@ -230,9 +235,14 @@ bool TfQuorvel::LoadDataFile() {
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
     m_shownRequest = request;
-    lblRecCount->setText(QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount())));
-    lblRecCount->adjustSize();
+    showRecordCount(file.get());
     return true;
+}
+
+void TfQuorvel::showRecordCount(const DataFile* file) {
+    lblRecCount->setText(file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
+                              : QStringLiteral("No Records"));
+    lblRecCount->adjustSize();
 }
 
 void TfQuorvel::SizeColumns() {
@@ -243,7 +253,9 @@ void TfQuorvel::SizeColumns() {
         int widest = int(captions[c].size());
         if (file && c < int(file->widestFields().size()))
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        strgrd->setColumnWidth(c, columnWidthForLength(widest));
+        // The header takes no section wider than its maximum (about a million pixels).
+        const int most = strgrd->horizontalHeader()->maximumSectionSize();
+        strgrd->setColumnWidth(c, columnWidthForLength(std::min(widest, most / 5)));
     }
 }
 

@@ -62,9 +62,11 @@ protected:
 
 private:
     struct ShownFile;
-    std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request);
+    std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request,
+                                                     LoadProgress& progress);
     ShownFile releaseLargeFile();
     void restore(const ShownFile& shown);
+    void showRecordCount(const DataFile* file);
     void connectHandlers();
 
     QString DataFilePath;

@@ -25,7 +25,7 @@ int WidestFieldLength(int n) {
 }
 
 int CaptionLength(int k) {
-    return int(TypeStore::readCaptions(fQuorvel->FileTypeName, k).constLast().size());
+    return int(TypeStore::readCaption(fQuorvel->FileTypeName, k).size());
 }
 
 QString ReadDelimiterFor() {

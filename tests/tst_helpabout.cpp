@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -194,11 +195,15 @@ private slots:
                  qPrintable(box.lblAboutSpiel->text()));
     }
 
-    void linkIsTheInstalledReadmeAndOpensWhatItShows() {
+    void linkIsAReadmeThatExistsAndOpensWhatItShows() {
         TestEnvironment env;
-        const QUrl expected = QUrl::fromLocalFile(QDir::cleanPath(
-            QCoreApplication::applicationDirPath() + "/../share/doc/quorvel/README.md"));
+        // Installed beside the program, or else (in the build tree) the one of the sources.
+        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  "/../share/doc/quorvel/README.md");
+        const QUrl expected = QUrl::fromLocalFile(
+            QFileInfo::exists(installed) ? installed : QStringLiteral(QUORVEL_TEST_SOURCE_README));
         QCOMPARE(TfAboutQuorvel::documentationUrl(), expected);
+        QVERIFY(QFileInfo::exists(expected.toLocalFile()));
         OpenedUrls opened;
         QDesktopServices::setUrlHandler("file", &opened, "open");
         QString shown;

@@ -1,5 +1,6 @@
 #include "MainWindowDriver.h"
 #include "QuorvelMain.h"
+#include "QuorvelUtils.h"
 #include "TestEnvironment.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace MainWindowDriver;
 
@@ -220,11 +222,12 @@ private slots:
         env.writeDescription("adir", "[General]\r\nDelimiter=;\r\n");
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
+        QCOMPARE(::mkfifo(QFile::encodeName(env.workDir() + "/apipe").constData(), 0600), 0);
         TfQuorvel w;
         chooseType(w, 0);
         openFile(w, env, good);
         const QList<int> before = widths(w);
-        const QString bad = env.workDir() + "/" + name;
+        const QString bad = name.startsWith('/') ? name : env.workDir() + "/" + name;
         openFile(w, env, bad);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
@@ -311,6 +314,50 @@ private slots:
         QCOMPARE(env.messages.size(), cancel ? 0 : 1);
     }
 
+    void aReleasedFileThatIsGoneLeavesAnEmptyGrid() {
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
+        const QString shown = env.writeFile("shown.csv", "a,b\r\n");
+        const std::size_t defaultLargeFileSize = TfQuorvel::largeFileSize;
+        TfQuorvel w;
+        chooseType(w, 0);
+        openFile(w, env, shown);
+        TfQuorvel::largeFileSize = 0;
+        QVERIFY(QFile::remove(shown));
+        openFile(w, env, env.workDir() + "/missing.csv");
+        TfQuorvel::largeFileSize = defaultLargeFileSize;
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(w.gridModel()->rowCount(), 20);
+        QCOMPARE(row(w, 0), QStringList({"", ""}));
+        QCOMPARE(w.lblRecCount->text(), QString("No Records"));
+    }
+
+    void routinesReadTheWindowsState() {
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n[ColNames]\r\nElCaption1=Name\r\n");
+        env.writeDescription("data", "[General]\r\nDelimiter=;\r\n");
+        const QString data = env.writeFile("data.csv", "ab;cde\r\nx\r\n");
+        TfQuorvel w;
+        chooseType(w, 0);
+        openFile(w, env, data);
+        QCOMPARE(ReadDelimiterFor(), QString(";"));
+        QCOMPARE(GetField("p;q", 2).value_or("<none>"), QString("q"));
+        QCOMPARE(WidestFieldLength(1), 4); // the caption is longer than 'ab'
+        QCOMPARE(WidestFieldLength(2), 3);
+        QCOMPARE(CaptionLength(2), 1); // missing: "?"
+        QCOMPARE(CaptionLength(0), 1); // there is no caption 0 either
+        RecordSlots record;
+        SplitRecord("1;2;3", 2, record);
+        QCOMPARE(record[1], QString("2"));
+        QVERIFY(env.messages.isEmpty());
+        w.FileTypeName.clear();
+        QVERIFY(!GetField("a;b", 1));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("No file type has been selected"));
+    }
+
     void binaryInputIsShownNotFatal() {
         TestEnvironment env;
         env.writeTypeList("T\r\n");
@@ -330,7 +377,8 @@ private slots:
         QCOMPARE(w.gridModel()->cell(0, 1).size(), (50 << 20) - 4);
         QVERIFY(w.gridModel()->cell(0, 1).startsWith(QChar(0xFF)));
         QVERIFY(!w.strgrd->viewport()->grab().isNull());
-        QVERIFY(w.strgrd->columnWidth(1) > 0);
+        QCOMPARE(w.strgrd->columnWidth(1),
+                 w.strgrd->horizontalHeader()->maximumSectionSize() / 5 * 5);
         QVERIFY(env.messages.isEmpty());
     }
 

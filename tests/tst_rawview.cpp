@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,9 +109,18 @@ private slots:
         QCOMPARE(viewRaw(path).text, QString("a,b\nc,d"));
     }
 
+    void fileThatCannotBeReadIsReportedAndTheBoxStaysEmpty_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("moved away") << "moved away.csv";
+        QTest::newRow("named pipe") << "pipe"; // would wait for a writer
+        QTest::newRow("endless device") << "/dev/zero";
+    }
     void fileThatCannotBeReadIsReportedAndTheBoxStaysEmpty() {
+        QFETCH(QString, name);
         TestEnvironment env;
-        const QString path = env.workDir() + "/moved away.csv";
+        const QString path = name.startsWith('/') ? name : env.workDir() + "/" + name;
+        if (name == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const SeenView seen = viewRaw(path);
         QCOMPARE(env.messages.size(), 1);
         const ShownMessage& report = env.messages.first();

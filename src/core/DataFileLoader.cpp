@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <emmintrin.h>
 #include <fcntl.h>
@@ -40,7 +41,7 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::uint64_t availableMemory() {
+std::uint64_t systemAvailableMemory() {
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
     std::uint64_t kib;
@@ -51,6 +52,68 @@ std::uint64_t availableMemory() {
             return kib * 1024;
     }
     return UINT64_MAX;
+}
+
+std::uint64_t readNumber(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text) || text == "max")
+        return UINT64_MAX;
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+std::uint64_t statValue(const std::string& path, const std::string& wanted) {
+    std::ifstream in(path);
+    std::string key;
+    std::uint64_t value;
+    while (in >> key >> value) {
+        if (key == wanted)
+            return value;
+    }
+    return 0;
+}
+
+// What the process's control group still allows when it sets a memory limit: the
+// limit less what is in use, page cache not counted (it is given up on demand).
+std::uint64_t cgroupAllowance() {
+    std::ifstream self("/proc/self/cgroup");
+    std::string line;
+    std::string limit, usage, stat, cacheKey;
+    while (std::getline(self, line)) {
+        const std::size_t colon = line.find(':');
+        const std::size_t second = line.find(':', colon + 1);
+        if (colon == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(colon + 1, second - colon - 1);
+        const std::string group = line.substr(second + 1);
+        const std::string suffix = group == "/" ? std::string() : group;
+        if (controllers == "memory") { // version 1
+            const std::string dir = "/sys/fs/cgroup/memory" + suffix;
+            limit = dir + "/memory.limit_in_bytes";
+            usage = dir + "/memory.usage_in_bytes";
+            stat = dir + "/memory.stat";
+            cacheKey = "total_cache";
+        } else if (controllers.empty() && line.rfind("0::", 0) == 0 && limit.empty()) { // version 2
+            const std::string dir = "/sys/fs/cgroup" + suffix;
+            limit = dir + "/memory.max";
+            usage = dir + "/memory.current";
+            stat = dir + "/memory.stat";
+            cacheKey = "file";
+        }
+    }
+    if (limit.empty())
+        return UINT64_MAX;
+    const std::uint64_t most = readNumber(limit);
+    const std::uint64_t used = readNumber(usage);
+    if (most == UINT64_MAX || used == UINT64_MAX)
+        return UINT64_MAX;
+    const std::uint64_t cache = std::min(used, statValue(stat, cacheKey));
+    const std::uint64_t inUse = used - cache;
+    return most > inUse ? most - inUse : 0;
+}
+
+std::uint64_t availableMemory() {
+    return std::min(systemAvailableMemory(), cgroupAllowance());
 }
 
 bool hasNonAscii(const char* p, std::size_t n) {
@@ -252,7 +315,10 @@ void LoadProgress::begin(std::uint64_t totalWork) {
 
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
     const QString& path = request.path;
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Opening a named pipe would wait for a writer; without blocking it is opened
+    // at once and then refused as not a regular file.
+    const FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     const Opened file = openChecked(path, fd.get());
     const std::size_t size = file.size;
     std::unique_ptr<FileBuffer> buffer;

@@ -84,13 +84,22 @@ TypeDescription readTypeDescription(const QString& typeName) {
     return d;
 }
 
+namespace {
+QString captionOf(const ProfileFile& ini, int k) {
+    return ini.readString(kColNames, captionKey(k), QString::fromLatin1(kDefaultCaption));
+}
+} // namespace
+
+QString readCaption(const QString& typeName, int k) {
+    return captionOf(ProfileFile(descriptionPath(typeName)), k);
+}
+
 QStringList readCaptions(const QString& typeName, int count) {
     const ProfileFile ini(descriptionPath(typeName));
     QStringList captions;
     captions.reserve(count);
     for (int k = 1; k <= count; ++k)
-        captions.append(
-            ini.readString(kColNames, captionKey(k), QString::fromLatin1(kDefaultCaption)));
+        captions.append(captionOf(ini, k));
     return captions;
 }
 

@@ -38,6 +38,9 @@ struct TypeDescription {
 };
 TypeDescription readTypeDescription(const QString& typeName);
 
+// Caption k as stored, "?" when it is missing.
+QString readCaption(const QString& typeName, int k);
+
 // Captions 1..count as stored, "?" where one is missing.
 QStringList readCaptions(const QString& typeName, int count);
 

@@ -40,8 +40,12 @@ QStringList decodeLines(QByteArrayView bytes) {
 }
 
 QByteArray readWholeFile(const QString& path) {
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         throw PlatformError::cannotOpen(path, QStringLiteral("Is a directory"));
+    // A pipe or a device could block or never end: only plain files are text files.
+    if (info.exists() && !info.isFile())
+        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError::cannotOpen(path, file.errorString());
