@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <future>
+#include <limits>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -152,6 +154,9 @@ void TfQuorvel::btnOpenFileClick() {
 std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request,
                                                             LoadProgress& progress) {
     using namespace std::chrono_literals;
+    constexpr qint64 kShowProgressAfterMs = 500;
+    QElapsedTimer clock;
+    clock.start();
     auto pending = std::async(std::launch::async,
                               [&request, &progress] { return loadDataFile(request, &progress); });
     if (pending.wait_for(100ms) == std::future_status::ready)
@@ -163,10 +168,13 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
-    dialog.setMinimumDuration(400);
+    // Shown below once the load has taken half a second, not by the dialog's own guess.
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setValue(0);
     connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.cancel(); });
     while (pending.wait_for(20ms) != std::future_status::ready) {
+        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs)
+            dialog.show();
         dialog.setValue(progress.permille());
         // Until the dialog is up, the window takes no clicks or keys.
         QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
@@ -212,8 +220,8 @@ void TfQuorvel::restore(const ShownFile& shown) {
 
 bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
-    const LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
-                              m_model->columnCount()};
+    LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
+                        m_model->columnCount()};
     const ShownFile shown = releaseLargeFile();
     if (shown.released)
         m_model->clearRows(0);
@@ -221,7 +229,7 @@ bool TfQuorvel::LoadDataFile() {
     try {
         LoadProgress progress;
         if (loadObserver)
-            loadObserver(progress);
+            loadObserver(request, progress);
         file = loadWithProgress(request, progress);
     } catch (...) {
         restore(shown);

@@ -26,8 +26,9 @@ public:
     static constexpr int kRowsAfterTypeChoice = 20;
     static constexpr int kDefaultColumnWidth = 128;
 
-    // Called as each load begins, with its progress; tests cancel loads through it.
-    static inline std::function<void(LoadProgress&)> loadObserver;
+    // Called as each load the user asked for begins, with its request and progress;
+    // tests slow loads down and cancel them through it.
+    static inline std::function<void(LoadRequest&, LoadProgress&)> loadObserver;
     // A file shown that is at least this large is let go before the next one is
     // read, so that two large files never share memory; should the new load fail
     // or be cancelled, it is read again.

@@ -7,7 +7,10 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 using namespace MainWindowDriver;
@@ -300,7 +303,9 @@ private slots:
         const QList<int> before = widths(w);
         TfQuorvel::largeFileSize = released ? 0 : defaultLargeFileSize;
         if (cancel)
-            TfQuorvel::loadObserver = [](LoadProgress& progress) { progress.cancel(); };
+            TfQuorvel::loadObserver = [](LoadRequest&, LoadProgress& progress) {
+                progress.cancel();
+            };
         openFile(w, env, next);
         TfQuorvel::loadObserver = nullptr;
         TfQuorvel::largeFileSize = defaultLargeFileSize;
@@ -312,6 +317,44 @@ private slots:
         QCOMPARE(w.dataFilePath(), cancel ? shown : next);
         QCOMPARE(w.CurrentDelimiter, cancel ? QString(";") : QString(","));
         QCOMPARE(env.messages.size(), cancel ? 0 : 1);
+    }
+
+    void aLongLoadShowsProgressAndCanBeCancelled() {
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
+        const QString shown = env.writeFile("shown.csv", "a,b\r\n");
+        const QString slow = env.writeFile("slow.csv", QByteArray("x,y\n").repeated(2 << 20));
+        TfQuorvel w;
+        w.show();
+        chooseType(w, 0);
+        openFile(w, env, shown);
+        // Read a byte at a time, the load takes seconds: long enough for the dialog.
+        TfQuorvel::loadObserver = [](LoadRequest& request, LoadProgress&) {
+            request.readChunk = 1;
+        };
+        QString label;
+        bool modal = false;
+        QTimer cancelWhenShown;
+        connect(&cancelWhenShown, &QTimer::timeout, [&] {
+            auto* dialog = w.findChild<QProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            cancelWhenShown.stop();
+            label = dialog->labelText();
+            modal = dialog->isModal();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        cancelWhenShown.start(20);
+        openFile(w, env, slow);
+        TfQuorvel::loadObserver = nullptr;
+        QCOMPARE(label, QString("Opening slow.csv ..."));
+        QVERIFY(modal);
+        QCOMPARE(w.dataFilePath(), shown);
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        QCOMPARE(row(w, 0), QStringList({"a", "b"}));
+        QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
+        QVERIFY(env.messages.isEmpty());
     }
 
     void aReleasedFileThatIsGoneLeavesAnEmptyGrid() {
