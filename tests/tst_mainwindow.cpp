@@ -215,6 +215,12 @@ private slots:
                                  << "No such file or directory";
         QTest::newRow("directory") << "adir"
                                    << "Is a directory";
+        QTest::newRow("named pipe") << "apipe"
+                                    << "Not a regular file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "Not a regular file";
+        QTest::newRow("larger than memory") << "huge.csv"
+                                            << "The file is too large for the memory available (";
     }
     void failedReadLeavesTheGridAsItWas() {
         QFETCH(QString, name);
@@ -226,6 +232,9 @@ private slots:
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
         QCOMPARE(::mkfifo(QFile::encodeName(env.workDir() + "/apipe").constData(), 0600), 0);
+        QFile huge(env.workDir() + "/huge.csv"); // sparse: 4 TiB of nothing
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 42));
+        huge.close();
         TfQuorvel w;
         chooseType(w, 0);
         openFile(w, env, good);
@@ -234,7 +243,10 @@ private slots:
         openFile(w, env, bad);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
-        QCOMPARE(env.messages[0].text, QString("Cannot open file \"%1\". %2.").arg(bad, reason));
+        const QString expected = QString("Cannot open file \"%1\". %2").arg(bad, reason);
+        QVERIFY2(env.messages[0].text == expected + "." ||
+                     (reason.endsWith('(') && env.messages[0].text.startsWith(expected)),
+                 qPrintable(env.messages[0].text));
         QCOMPARE(row(w, 0), QStringList({"alpha", "beta"}));
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
         QCOMPARE(w.lblFileOrigin->text(), good);
