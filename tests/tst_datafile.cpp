@@ -166,7 +166,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"adir", ",", 1}));
         // A sparse file far larger than any memory is refused before it is read.
         QFile huge("huge.csv");
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 42));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
         huge.close();
         try {
             loadDataFile({"huge.csv", ",", 1});

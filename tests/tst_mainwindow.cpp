@@ -232,8 +232,8 @@ private slots:
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
         QCOMPARE(::mkfifo(QFile::encodeName(env.workDir() + "/apipe").constData(), 0600), 0);
-        QFile huge(env.workDir() + "/huge.csv"); // sparse: 4 TiB of nothing
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 42));
+        QFile huge(env.workDir() + "/huge.csv"); // sparse: 1 TiB of nothing
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
         huge.close();
         TfQuorvel w;
         chooseType(w, 0);
