@@ -5,6 +5,9 @@
 //   quorvel_bench open <columns> <file> [<file> ...]
 //       opens each file in turn through the main window under a type of that
 //       many columns; prints the time of each open and the peak resident memory
+//   quorvel_bench warm <MiB>
+//       touches that much fresh huge-page memory and exits, so that the next
+//       process finds memory the kernel has ready (see bench/README.md)
 //   quorvel_bench naive <columns> <file>
 //       times the per-field routines (one field cut from the start of its line,
 //       one pass over the file per column) against the one-pass load
@@ -27,6 +30,7 @@
 #include <QTest>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 
 namespace {
 
@@ -170,6 +174,19 @@ int naive(int argc, char** argv) {
     return 0;
 }
 
+// Memory a virtual machine has handed back to its host costs far more to touch
+// than memory a process has just freed; this leaves the latter behind.
+int warm(long mebibytes) {
+    const std::size_t size = std::size_t(mebibytes) << 20;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 1;
+    madvise(memory, size, MADV_HUGEPAGE);
+    for (std::size_t at = 0; at < size; at += 4096)
+        static_cast<char*>(memory)[at] = 1;
+    return munmap(memory, size);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,9 +195,11 @@ int main(int argc, char** argv) {
         return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     if (mode == "open" && argc >= 4)
         return open(argc, argv);
+    if (mode == "warm" && argc == 3)
+        return warm(std::atol(argv[2]));
     if (mode == "naive" && argc == 4)
         return naive(argc, argv);
     std::fprintf(stderr, "usage: quorvel_bench generate <file> <lines> <fields> | open <columns> "
-                         "<file>... | naive <columns> <file>\n");
+                         "<file>... | warm <MiB> | naive <columns> <file>\n");
     return 2;
 }

@@ -28,18 +28,26 @@ seconds() {
 
 # Three opens of each file, each in a fresh process. This machine's kernel pages
 # out what has not been touched for a few seconds (page cache included), so the
-# file is read into the cache and `wc -l` timed right before every open.
+# file is read into the cache and `wc -l` timed right before every open. Memory
+# left idle is handed back to the host and costs far more to touch again: the
+# first run meets it as it is (cold); before the others, a process touches and
+# frees as much memory as the open will need (warm).
 report() { # columns file
     local columns=$1 file=$2
-    local wc_s out open_ms run
+    local wc_s out open_ms run state
     printf '%s size=%sMB lines=%s columns=%s\n' "$(basename "$file")" \
         "$(($(stat -c %s "$file") / 1048576))" "$(wc -l <"$file")" "$columns"
     for run in 1 2 3; do
         cat "$file" >/dev/null
         wc_s=$(seconds wc -l "$file")
+        state=cold
+        if [ "$run" -gt 1 ]; then
+            "$bench" warm $(($(stat -c %s "$file") / 1048576 + 256))
+            state=warm
+        fi
         out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$file" 2>/dev/null)
         open_ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
-        printf '    run %s wc_l=%ss ratio=%.2f %s\n' "$run" "$wc_s" \
+        printf '    run %s (%s) wc_l=%ss ratio=%.2f %s\n' "$run" "$state" "$wc_s" \
             "$(awk -v o="$open_ms" -v w="$wc_s" 'BEGIN { print o / 1000 / w }')" "$out"
     done
 }

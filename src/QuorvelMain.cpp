@@ -163,7 +163,7 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
         return pending.get();
 
     QProgressDialog dialog(QStringLiteral("Opening %1 ...").arg(QFileInfo(request.path).fileName()),
-                           QStringLiteral("Cancel"), 0, 1000, this);
+                           QStringLiteral("Cancel"), 0, 100, this);
     dialog.setWindowTitle(windowTitle());
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setAutoReset(false);
@@ -172,10 +172,12 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setValue(0);
     connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.cancel(); });
-    while (pending.wait_for(20ms) != std::future_status::ready) {
+    // Both cores are busy loading: the dialog is brought up to date ten times a
+    // second, in whole percents, so that painting it takes little from them.
+    while (pending.wait_for(100ms) != std::future_status::ready) {
         if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs)
             dialog.show();
-        dialog.setValue(progress.permille());
+        dialog.setValue(progress.permille() / 10);
         // Until the dialog is up, the window takes no clicks or keys.
         QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
                                                            : QEventLoop::ExcludeUserInputEvents);
