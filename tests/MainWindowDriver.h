@@ -33,4 +33,20 @@ inline void openFile(TfQuorvel& window, TestEnvironment& env, const QString& pat
     QTest::mouseClick(window.btnOpenFile, Qt::LeftButton);
 }
 
+// Sets the window's load settings for one test and puts them back when it ends,
+// even when a check fails on the way.
+class LoadSettings {
+public:
+    LoadSettings() = default;
+    ~LoadSettings() {
+        TfQuorvel::largeFileSize = m_largeFileSize;
+        TfQuorvel::loadObserver = nullptr;
+    }
+    LoadSettings(const LoadSettings&) = delete;
+    LoadSettings& operator=(const LoadSettings&) = delete;
+
+private:
+    const std::size_t m_largeFileSize = TfQuorvel::largeFileSize;
+};
+
 } // namespace MainWindowDriver

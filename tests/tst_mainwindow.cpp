@@ -308,19 +308,18 @@ private slots:
         const QString shown = env.writeFile("shown.csv", "alpha;beta\r\ngamma;delta epsilon\r\n");
         const QString next =
             cancel ? env.writeFile("next.csv", "x,y\r\n") : env.workDir() + "/gone.csv";
-        const std::size_t defaultLargeFileSize = TfQuorvel::largeFileSize;
+        const LoadSettings settings;
         TfQuorvel w;
         chooseType(w, 0);
         openFile(w, env, shown);
         const QList<int> before = widths(w);
-        TfQuorvel::largeFileSize = released ? 0 : defaultLargeFileSize;
+        if (released)
+            TfQuorvel::largeFileSize = 0;
         if (cancel)
             TfQuorvel::loadObserver = [](LoadRequest&, LoadProgress& progress) {
                 progress.cancel();
             };
         openFile(w, env, next);
-        TfQuorvel::loadObserver = nullptr;
-        TfQuorvel::largeFileSize = defaultLargeFileSize;
         QCOMPARE(w.gridModel()->rowCount(), 2);
         QCOMPARE(row(w, 1), QStringList({"gamma", "delta epsilon"}));
         QCOMPARE(widths(w), before);
@@ -337,6 +336,7 @@ private slots:
         env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
         const QString shown = env.writeFile("shown.csv", "a,b\r\n");
         const QString slow = env.writeFile("slow.csv", QByteArray("x,y\n").repeated(2 << 20));
+        const LoadSettings settings;
         TfQuorvel w;
         w.show();
         chooseType(w, 0);
@@ -359,7 +359,6 @@ private slots:
         });
         cancelWhenShown.start(20);
         openFile(w, env, slow);
-        TfQuorvel::loadObserver = nullptr;
         QCOMPARE(label, QString("Opening slow.csv ..."));
         QVERIFY(modal);
         QCOMPARE(w.dataFilePath(), shown);
@@ -374,14 +373,13 @@ private slots:
         env.writeTypeList("T\r\n");
         env.writeDescription("T", "[General]\r\nNumCols=2\r\n");
         const QString shown = env.writeFile("shown.csv", "a,b\r\n");
-        const std::size_t defaultLargeFileSize = TfQuorvel::largeFileSize;
+        const LoadSettings settings;
         TfQuorvel w;
         chooseType(w, 0);
         openFile(w, env, shown);
         TfQuorvel::largeFileSize = 0;
         QVERIFY(QFile::remove(shown));
         openFile(w, env, env.workDir() + "/missing.csv");
-        TfQuorvel::largeFileSize = defaultLargeFileSize;
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(w.gridModel()->rowCount(), 20);
         QCOMPARE(row(w, 0), QStringList({"", ""}));

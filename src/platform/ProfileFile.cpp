@@ -78,24 +78,23 @@ qsizetype ProfileFile::findKey(const Section& section, const QString& key) const
     return -1;
 }
 
-bool ProfileFile::hasKey(const QString& section, const QString& key) const {
-    Section s;
-    return findSection(section, &s) && findKey(s, key) >= 0;
-}
-
-QString ProfileFile::readString(const QString& section, const QString& key,
-                                const QString& fallback) const {
+std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const {
     Section s;
     if (!findSection(section, &s))
-        return fallback;
+        return std::nullopt;
     const qsizetype line = findKey(s, key);
     if (line < 0)
-        return fallback;
+        return std::nullopt;
     QStringView k, value;
     keyOf(m_lines[line], &k, &value);
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
         value = value.sliced(1, value.size() - 2);
     return value.first(std::min<qsizetype>(value.size(), kMaxValueLength)).toString();
+}
+
+QString ProfileFile::readString(const QString& section, const QString& key,
+                                const QString& fallback) const {
+    return value(section, key).value_or(fallback);
 }
 
 bool ProfileFile::parseInteger(const QString& text, int* value) {
@@ -149,10 +148,11 @@ bool ProfileFile::parseInteger(const QString& text, int* value) {
 }
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int fallback) const {
-    int value;
-    if (!hasKey(section, key) || !parseInteger(readString(section, key, QString()), &value))
+    const std::optional<QString> text = value(section, key);
+    int number;
+    if (!text || !parseInteger(*text, &number))
         return fallback;
-    return value;
+    return number;
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {

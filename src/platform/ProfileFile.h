@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,6 @@ public:
 
     QString path() const { return m_path; }
 
-    bool hasKey(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
     int readInteger(const QString& section, const QString& key, int fallback) const;
 
@@ -40,6 +40,9 @@ private:
     };
     bool findSection(const QString& name, Section* section) const;
     qsizetype findKey(const Section& section, const QString& key) const;
+    // The value as stored (blanks and quotes dropped, cut to the longest
+    // value), or nothing when the key is missing.
+    std::optional<QString> value(const QString& section, const QString& key) const;
 
     QString m_path;
     QStringList m_lines;
