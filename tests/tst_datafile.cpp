@@ -41,6 +41,8 @@ QByteArray generate(QRandomGenerator& random, const QByteArray& delimiter, const
         }
         if (random.bounded(50) == 0)
             out += QByteArray(int(random.bounded(300)), 'w'); // a long field
+        if (random.bounded(50) == 0) // far more fields than any type has, over many blocks
+            out += delimiter.repeated(int(random.bounded(300)));
         out += breaks[random.bounded(int(breaks.size()))];
     }
     if (random.bounded(2) == 0)

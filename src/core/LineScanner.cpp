@@ -93,14 +93,18 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
         m_lineOpen = true;
     }
     // The state lives in locals while the loop runs, so the compiler keeps it in
-    // registers instead of reloading it after every store to the widths.
-    std::int64_t* const widest = m_out.widest.data();
+    // registers instead of reloading it after every store to the widths. Fields
+    // past the measured columns are measured into spare slots, so that the loop
+    // over a line's delimiters has no branch but its own.
+    m_widths.assign(m_out.widest.begin(), m_out.widest.end());
+    m_widths.resize(m_widths.size() + 64);
+    std::int64_t* const widest = m_widths.data();
     std::int64_t* const tail = m_out.tail.data();
-    const int columns = m_columns;
+    const std::size_t columns = std::size_t(m_columns);
     std::int64_t adjustBase = m_adjustBase;
     std::size_t fieldStart = m_fieldStart;
     std::int64_t fieldAdjust = m_fieldAdjust;
-    int field = m_field;
+    std::size_t field = m_field;
     std::size_t lfToSkip = m_lfToSkip;
     bool lineOpen = m_lineOpen;
     bool ok = true;
@@ -118,29 +122,47 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
             valid = (std::uint64_t(1) << len) - 1;
         }
         const BlockMasks m = classify<countUtf8>(p, vDelimiter);
-        const std::uint64_t breaks = m.breaks & valid;
-        std::uint64_t events = (m.delimiters | breaks) & valid;
-        while (events) {
-            const unsigned bit = unsigned(std::countr_zero(events));
-            events &= events - 1;
-            const std::size_t pos = block + bit;
-            std::int64_t adjust = adjustBase;
-            if constexpr (countUtf8) {
-                const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
-                adjust += std::popcount(m.continuation & below) - std::popcount(m.fourByte & below);
-            }
-            const std::int64_t length = std::int64_t(pos - fieldStart) - (adjust - fieldAdjust);
-            if (!((breaks >> bit) & 1)) {
-                if (field > columns)
-                    continue; // past the measured columns
-                widest[field - 1] = std::max(widest[field - 1], length);
+        std::uint64_t breaks = m.breaks & valid;
+        // Without a delimiter the LF stands in for one; a break is never a delimiter.
+        std::uint64_t delimiters = m.delimiters & valid & ~breaks;
+        // The length of the field that ends at bit: its start up to there, less
+        // the UTF-8 bytes that do not make a character of their own.
+        const auto lengthTo = [&](std::size_t bit, std::int64_t& adjust) {
+            const std::int64_t bytes = std::int64_t(block + bit - fieldStart);
+            if constexpr (!countUtf8)
+                return bytes;
+            const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
+            adjust = adjustBase + std::popcount(m.continuation & below) -
+                     std::popcount(m.fourByte & below);
+            return bytes - (adjust - fieldAdjust);
+        };
+        for (;;) {
+            // The delimiters before the next break belong to the line that is open.
+            const std::uint64_t beforeBreak = breaks ? (breaks & (0 - breaks)) - 1 : ~breaks;
+            std::uint64_t inLine = delimiters & beforeBreak;
+            delimiters ^= inLine;
+            // Up to 64 fields past the measured ones land in the spare slots.
+            field = std::min(field, columns + 1);
+            while (inLine) {
+                const std::size_t bit = std::size_t(std::countr_zero(inLine));
+                inLine &= inLine - 1;
+                std::int64_t adjust = 0;
+                const std::int64_t length = lengthTo(bit, adjust);
+                std::int64_t& w = widest[field - 1];
+                w = std::max(w, length);
                 ++field;
-                fieldStart = pos + 1;
+                fieldStart = block + bit + 1;
                 fieldAdjust = adjust;
-                continue;
             }
+            if (!breaks)
+                break;
+            const std::size_t bit = std::size_t(std::countr_zero(breaks));
+            breaks &= breaks - 1;
+            const std::size_t pos = block + bit;
             if (pos == lfToSkip)
                 continue;
+            std::int64_t adjust = 0;
+            const std::int64_t length = lengthTo(bit, adjust);
             if (field > 1 && field <= columns) {
                 widest[field - 1] = std::max(widest[field - 1], length);
                 tail[field - 1] = std::max(tail[field - 1], length);
@@ -149,6 +171,8 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
             if (p[bit] == '\r' && next < limit && m_text[next] == '\n') {
                 lfToSkip = next;
                 ++next;
+                if (bit < 63)
+                    breaks &= ~(std::uint64_t(2) << bit); // the LF of this CR LF
             }
             field = 1;
             fieldStart = next;
@@ -166,6 +190,7 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
         if constexpr (countUtf8)
             adjustBase += std::popcount(m.continuation & valid) - std::popcount(m.fourByte & valid);
     }
+    std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;
     m_fieldStart = fieldStart;
     m_fieldAdjust = fieldAdjust;
@@ -188,7 +213,7 @@ void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_
 }
 
 template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
-    if (m_lineOpen && m_field > 1 && m_field <= m_columns)
+    if (m_lineOpen && m_field > 1 && m_field <= std::size_t(m_columns))
         closeField(end, m_adjustBase, true);
     m_lineOpen = false;
 }
