@@ -13,6 +13,7 @@
 //       one pass over the file per column) against the one-pass load
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
+#include "platform/HugePageHeap.h"
 #include "platform/TextLines.h"
 #include "platform/ui/Dialogs.h"
 #include "QuorvelMain.h"
@@ -117,9 +118,15 @@ int open(int argc, char** argv) {
     for (const QString& path : paths) {
         DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
         QElapsedTimer timer;
+        // The load ends where the grid's reset to the new file begins.
+        qint64 loadNs = 0;
+        const QMetaObject::Connection resetStart =
+            QObject::connect(window.gridModel(), &QAbstractItemModel::modelAboutToBeReset,
+                             [&] { loadNs = timer.nsecsElapsed(); });
         timer.start();
         window.btnOpenFile->click();
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
+        QObject::disconnect(resetStart);
         // Painting the first screen, then the last one, as Ctrl+End does.
         timer.restart();
         window.strgrd->viewport()->repaint();
@@ -135,11 +142,11 @@ int open(int argc, char** argv) {
             window.strgrd->viewport()->repaint();
         }
         const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
-        std::printf(
-            "open %s rows=%d open_ms=%.1f first_paint_ms=%.1f ctrl_end_ms=%.1f page_ms=%.2f "
-            "peak_rss_kib=%ld\n",
-            qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
-            firstPaintMs, endPaintMs, pageMs, peakResidentKiB());
+        std::printf("open %s rows=%d open_ms=%.1f (load %.1f, grid %.1f) first_paint_ms=%.1f "
+                    "ctrl_end_ms=%.1f page_ms=%.2f peak_rss_kib=%ld\n",
+                    qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
+                    double(loadNs) / 1e6, openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs,
+                    pageMs, peakResidentKiB());
         std::fflush(stdout);
     }
     return 0;
@@ -193,8 +200,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && argc == 5)
         return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
-    if (mode == "open" && argc >= 4)
+    if (mode == "open" && argc >= 4) {
+        restartWithHugePageHeap(argv); // as the program does when it starts
         return open(argc, argv);
+    }
     if (mode == "warm" && argc == 3)
         return warm(std::atol(argv[2]));
     if (mode == "naive" && argc == 4)
