@@ -113,6 +113,10 @@ int open(int argc, char** argv) {
     });
     TfQuorvel window;
     window.show();
+    // As for a user, the window is on screen before anything is opened; until
+    // then painting it draws nothing.
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
     window.cmbxFileType->setCurrentIndex(0);
     window.cmbxFileTypeCloseUp();
     for (const QString& path : paths) {
