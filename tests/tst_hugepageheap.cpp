@@ -3,19 +3,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
 namespace {
 
-// Run as a child: restarts itself the way the program does, then says what the
-// restarted process found.
+// Run as a child: restarts itself the way the program does, then says whether
+// the C library found the tunable when the restarted process began, and what
+// the environment holds now for the programs it would start.
 constexpr const char* kChildMode = "--restart-and-print";
+
+// Whether the environment the process began with turned the tunable on. (The C
+// library cuts GLIBC_TUNABLES into its pairs where it stands, so the pairs are
+// looked for one by one.)
+bool startedWithHugePages() {
+    QFile environ("/proc/self/environ");
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& piece : environ.readAll().split('\0')) {
+        if (piece == "glibc.malloc.hugetlb=1" || piece == "GLIBC_TUNABLES=glibc.malloc.hugetlb=1")
+            return true;
+    }
+    return false;
+}
 
 int restartAndPrint(char* argv[]) {
     restartWithHugePageHeap(argv);
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("%s %s\n", argv[1], tunables ? tunables : "(unset)");
+    const char* now = std::getenv("GLIBC_TUNABLES");
+    std::printf("huge pages %s\nnow %s\nmarker %s\n", startedWithHugePages() ? "on" : "off",
+                now ? now : "(unset)",
+                std::getenv("QUORVEL_TUNABLES_BEFORE_RESTART") ? "left" : "gone");
     return 0;
 }
 
@@ -52,19 +70,34 @@ private slots:
     }
 
     // The program really starts afresh, with its arguments and the tunable, and
-    // only once.
+    // only once; what it starts in turn gets the user's environment.
+    void restartCarriesTheTunable_data() {
+        QTest::addColumn<QString>("userTunables");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("none") << QString()
+                              << QByteArray("huge pages on\nnow (unset)\nmarker gone\n");
+        QTest::newRow("others")
+            << QString("glibc.malloc.arena_max=4")
+            << QByteArray("huge pages on\nnow glibc.malloc.arena_max=4\nmarker gone\n");
+        QTest::newRow("user's own choice")
+            << QString("glibc.malloc.hugetlb=0")
+            << QByteArray("huge pages off\nnow glibc.malloc.hugetlb=0\nmarker gone\n");
+    }
     void restartCarriesTheTunable() {
+        QFETCH(QString, userTunables);
+        QFETCH(QByteArray, expected);
         if (!hugePagesOnRequest())
             QSKIP("the kernel does not hand out huge pages on request here");
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("GLIBC_TUNABLES", "glibc.malloc.arena_max=4");
+        environment.remove("GLIBC_TUNABLES");
+        if (!userTunables.isNull())
+            environment.insert("GLIBC_TUNABLES", userTunables);
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {kChildMode});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(child.readAllStandardOutput(),
-                 QByteArray(kChildMode) + " glibc.malloc.arena_max=4:glibc.malloc.hugetlb=1\n");
+        QCOMPARE(child.readAllStandardOutput(), expected);
     }
 };
 

@@ -32,21 +32,43 @@ std::optional<std::string> tunablesWithHugePages(const char* current) {
     return std::string(current) + ":" + setting;
 }
 
+namespace {
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+// Carries the user's GLIBC_TUNABLES over the restart: "-" when there was none,
+// else "+" and its value.
+constexpr const char* kBeforeRestart = "QUORVEL_TUNABLES_BEFORE_RESTART";
+
+void setTunables(const char* value) {
+    if (value)
+        setenv(kTunables, value, 1);
+    else
+        unsetenv(kTunables);
+}
+
+} // namespace
+
 void restartWithHugePageHeap(char* argv[]) {
 #if defined(__GLIBC__) && defined(__linux__)
-    const char* current = std::getenv("GLIBC_TUNABLES");
+    if (const char* before = std::getenv(kBeforeRestart)) {
+        // Restarted: the C library has read its tunables, and the programs this
+        // one starts get the environment the user gave it.
+        setTunables(before[0] == '+' ? before + 1 : nullptr);
+        unsetenv(kBeforeRestart);
+        return;
+    }
+    const char* current = std::getenv(kTunables);
     const std::optional<std::string> tunables = tunablesWithHugePages(current);
     if (!tunables || !hugePagesOnRequest())
         return;
-    const std::string previous = current ? current : "";
-    if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0)
+    const std::string before = current ? "+" + std::string(current) : "-";
+    if (setenv(kBeforeRestart, before.c_str(), 1) != 0)
         return;
-    execv("/proc/self/exe", argv);
+    if (setenv(kTunables, tunables->c_str(), 1) == 0)
+        execv("/proc/self/exe", argv);
     // Still here: the program carries on with the heap it has.
-    if (current)
-        setenv("GLIBC_TUNABLES", previous.c_str(), 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
+    setTunables(current ? before.c_str() + 1 : nullptr);
+    unsetenv(kBeforeRestart);
 #else
     (void)argv;
 #endif

@@ -22,6 +22,7 @@ bool hugePagesOnRequest();
 std::optional<std::string> tunablesWithHugePages(const char* current);
 
 // Starts the program afresh with the tunable set, when the C library and the
-// kernel's setting make it worth it. Returns when nothing is to be done or the
-// restart fails; then the program goes on as it is.
+// kernel's setting make it worth it. Returns when nothing is to be done, in the
+// restarted program (with GLIBC_TUNABLES as the user gave it, for the programs
+// it starts in turn), or when the restart fails; then the program goes on as it is.
 void restartWithHugePageHeap(char* argv[]);
