@@ -61,7 +61,7 @@ void restartWithHugePageHeap(char* argv[]) {
     const std::optional<std::string> tunables = tunablesWithHugePages(current);
     if (!tunables || !hugePagesOnRequest())
         return;
-    const std::string before = current ? "+" + std::string(current) : "-";
+    const std::string before = std::string(current ? "+" : "-").append(current ? current : "");
     if (setenv(kBeforeRestart, before.c_str(), 1) != 0)
         return;
     if (setenv(kTunables, tunables->c_str(), 1) == 0)
