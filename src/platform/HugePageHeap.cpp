@@ -8,6 +8,17 @@
 namespace {
 
 constexpr std::string_view kTunable = "glibc.malloc.hugetlb";
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+// Carries the user's GLIBC_TUNABLES over the restart: "-" when there was none,
+// else "+" and its value.
+constexpr const char* kBeforeRestart = "QUORVEL_TUNABLES_BEFORE_RESTART";
+
+void setTunables(const char* value) {
+    if (value)
+        setenv(kTunables, value, 1);
+    else
+        unsetenv(kTunables);
+}
 
 } // namespace
 
@@ -31,22 +42,6 @@ std::optional<std::string> tunablesWithHugePages(const char* current) {
     }
     return std::string(current) + ":" + setting;
 }
-
-namespace {
-
-constexpr const char* kTunables = "GLIBC_TUNABLES";
-// Carries the user's GLIBC_TUNABLES over the restart: "-" when there was none,
-// else "+" and its value.
-constexpr const char* kBeforeRestart = "QUORVEL_TUNABLES_BEFORE_RESTART";
-
-void setTunables(const char* value) {
-    if (value)
-        setenv(kTunables, value, 1);
-    else
-        unsetenv(kTunables);
-}
-
-} // namespace
 
 void restartWithHugePageHeap(char* argv[]) {
 #if defined(__GLIBC__) && defined(__linux__)
