@@ -70,11 +70,11 @@ private:
     std::int64_t m_adjustBase = 0; // continuation bytes minus four-byte leads so far
     std::size_t m_fieldStart = 0;
     std::int64_t m_fieldAdjust = 0;
-    std::size_t m_field = 1; // counts on past the measured columns
+    std::size_t m_field = 1; // past the measured columns, only that it is past them
     std::size_t m_lfToSkip = SIZE_MAX;
     std::size_t m_pendingStart = SIZE_MAX; // a line that begins where the fed text ends
     bool m_lineOpen = false;
-    std::vector<std::int64_t> m_widths; // the widths while feed runs, and a spare slot
+    std::vector<std::int64_t> m_widths; // the widths while feed runs, then spare slots
 };
 
 extern template class OneByteDelimiterScanner<true>;
