@@ -215,7 +215,7 @@ struct FirstHalf {
         scanner.start(0);
         std::size_t from, to;
         while (!full && reader.next(&from, &to)) {
-            const std::size_t upTo = reader.done() && reader.textEnds() ? to : to - 1;
+            const std::size_t upTo = reader.done() ? to : to - 1; // done only at the text's end
             full = !scanner.feed(scanned, upTo, to);
             scanned = upTo;
         }
@@ -353,41 +353,42 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
                     OneByteDelimiterScanner<false>(text, delimiterByte, head)};
     SecondHalf second{RangeReader(fd.get(), text, half, size, request.readChunk, progress, stop),
                       OneByteDelimiterScanner<false>(text, delimiterByte, rest), text, half};
-    std::exception_ptr failure;
-    auto guarded = [&failure](auto&& work) {
+    // What a thread throws is kept for the one that waits for it.
+    const auto guarded = [](std::exception_ptr& failure, auto&& work) {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
     };
+    // A half is scanned while it is read, unless the delimiter's bytes depend on
+    // the encoding: then it is only read, and scanned once the whole text is in.
+    const auto readHalf = [asciiDelimiter](auto& half) {
+        if (asciiDelimiter) {
+            half.run();
+            return;
+        }
+        std::size_t from, to;
+        while (half.reader.next(&from, &to)) {
+        }
+    };
+    // Memory that runs out on the way is reported as a file too large.
+    const auto rethrow = [&](const std::exception_ptr& failure) {
+        if (!failure)
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throwTooLarge(path, size + kMemoryReserve + size, file.available);
+        }
+    };
+    std::exception_ptr failure;
     {
         std::exception_ptr secondFailure;
         std::thread other;
-        if (half < size) {
-            other = std::thread([&] {
-                try {
-                    if (asciiDelimiter) {
-                        second.run();
-                    } else {
-                        std::size_t from, to;
-                        while (second.reader.next(&from, &to)) {
-                        }
-                    }
-                } catch (...) {
-                    secondFailure = std::current_exception();
-                }
-            });
-        }
-        guarded([&] {
-            if (asciiDelimiter) {
-                first.run();
-            } else {
-                std::size_t from, to;
-                while (first.reader.next(&from, &to)) {
-                }
-            }
-        });
+        if (half < size)
+            other = std::thread([&] { guarded(secondFailure, [&] { readHalf(second); }); });
+        guarded(failure, [&] { readHalf(first); });
         if (first.reader.textEnds())
             stop = true; // nothing after the first half's end is text
         if (other.joinable())
@@ -395,13 +396,7 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         if (!failure)
             failure = secondFailure;
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            throwTooLarge(path, size + kMemoryReserve + size, file.available);
-        }
-    }
+    rethrow(failure);
     if (progress && progress->cancelled())
         return nullptr;
     if (first.reader.error() || second.reader.error())
@@ -421,19 +416,20 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
             : TextEncoding::Windows1252;
     const DelimiterBytes delimiter = DelimiterBytes::from(request.delimiter, encoding);
 
-    if (asciiDelimiter) {
+    // Lengths in UTF-8 are not byte counts, and other delimiters are only known
+    // as bytes now: then the text in memory is scanned (again) in two halves that
+    // meet at a line start, so the result does not depend on where they meet.
+    const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
+    if (asciiDelimiter && !countUtf8) {
         // The first half's last line runs on into the second half.
         const bool secondHasLines =
             secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
-        guarded(
-            [&] { first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines); });
+        guarded(failure, [&] {
+            first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines);
+        });
         if (!secondHasLines)
             rest = ScanOutput(columns);
-    }
-    // Lengths in UTF-8 are not byte counts, and other delimiters are only known
-    // as bytes now: the text in memory is scanned (again) in two halves that meet
-    // at a line start, so the result does not depend on where they meet.
-    if (!asciiDelimiter || (nonAscii && encoding == TextEncoding::Utf8)) {
+    } else {
         if (progress && asciiDelimiter)
             progress->begin(textEnd);
         head = ScanOutput(columns);
@@ -442,30 +438,22 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         const std::size_t split = textEnd >= request.parallelThreshold
                                       ? lineStartAfter(text, textEnd / 2, textEnd)
                                       : textEnd;
-        const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
-        bool finished = true;
         std::thread other;
         if (split < textEnd)
             other = std::thread([&] {
                 scanRange(text, split, textEnd, delimiter, encoding, countUtf8, rest, progress);
             });
-        finished = scanRange(text, 0, split, delimiter, encoding, countUtf8, head, progress);
+        scanRange(text, 0, split, delimiter, encoding, countUtf8, head, progress);
         if (other.joinable())
             other.join();
-        if (!finished || (progress && progress->cancelled()))
+        if (progress && progress->cancelled())
             return nullptr;
         for (const ScanOutput* out : {&head, &rest}) {
             if (out->error)
                 failure = out->error;
         }
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            throwTooLarge(path, size + kMemoryReserve + size, file.available);
-        }
-    }
+    rethrow(failure);
     if (head.tooManyLines || rest.tooManyLines ||
         head.starts.size() + rest.starts.size() > kMaxLoadableLines) {
         if (lineLimit < kMaxLoadableLines)

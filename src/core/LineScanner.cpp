@@ -200,28 +200,28 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
     return ok;
 }
 
-template <bool countUtf8>
-void OneByteDelimiterScanner<countUtf8>::closeField(std::size_t pos, std::int64_t adjust,
-                                                    bool last) {
-    const std::int64_t length = std::int64_t(pos - m_fieldStart) - (adjust - m_fieldAdjust);
-    std::int64_t& w = m_out.widest[std::size_t(m_field - 1)];
-    w = std::max(w, length);
-    if (last) {
-        std::int64_t& t = m_out.tail[std::size_t(m_field - 1)];
+template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
+    if (m_lineOpen && m_field > 1 && m_field <= std::size_t(m_columns)) {
+        // The last field of the last line, as a break would close it.
+        const std::int64_t length =
+            std::int64_t(end - m_fieldStart) - (m_adjustBase - m_fieldAdjust);
+        std::int64_t& w = m_out.widest[m_field - 1];
+        std::int64_t& t = m_out.tail[m_field - 1];
+        w = std::max(w, length);
         t = std::max(t, length);
     }
-}
-
-template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
-    if (m_lineOpen && m_field > 1 && m_field <= std::size_t(m_columns))
-        closeField(end, m_adjustBase, true);
     m_lineOpen = false;
 }
 
 template class OneByteDelimiterScanner<true>;
 template class OneByteDelimiterScanner<false>;
 
-bool scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
+namespace {
+
+// Indexes the lines of [begin, end), which starts a line and ends the text or
+// before another line, cutting each line the way cells are cut. Progress is
+// reported as bytes scanned; the scan stops when the load is cancelled.
+void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
                       const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
                       LoadProgress* progress) {
     const int columns = int(out.widest.size());
@@ -230,7 +230,7 @@ bool scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
     std::size_t lineStart = begin;
     while (lineStart < end) {
         if (!out.addLine(lineStart))
-            return true;
+            return;
         const std::size_t br = nextBreak(text, lineStart, end);
         const int count = cutFields(text, {lineStart, br}, delimiter, columns, spans.data());
         for (int n = 1; count > 0 && n <= columns; ++n) {
@@ -246,39 +246,35 @@ bool scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
             progress->advance(lineStart - reported);
             reported = lineStart;
             if (progress->cancelled())
-                return false;
+                return;
         }
     }
     if (progress)
         progress->advance(end - reported);
-    return true;
 }
 
-namespace {
-
 template <bool countUtf8>
-bool scanOneByte(const char* text, std::size_t begin, std::size_t end, char delimiter,
+void scanOneByte(const char* text, std::size_t begin, std::size_t end, char delimiter,
                  ScanOutput& out, LoadProgress* progress) {
     OneByteDelimiterScanner<countUtf8> scanner(text, delimiter, out);
     scanner.start(begin);
     for (std::size_t from = begin; from < end;) {
         const std::size_t to = std::min(end, from + kProgressStep);
         if (!scanner.feed(from, to, end))
-            return true;
+            return;
         if (progress) {
             progress->advance(to - from);
             if (progress->cancelled())
-                return false;
+                return;
         }
         from = to;
     }
     scanner.finish(end);
-    return true;
 }
 
 } // namespace
 
-bool scanRange(const char* text, std::size_t begin, std::size_t end,
+void scanRange(const char* text, std::size_t begin, std::size_t end,
                const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
                ScanOutput& out, LoadProgress* progress) {
     try {
@@ -286,12 +282,14 @@ bool scanRange(const char* text, std::size_t begin, std::size_t end,
             // Without a delimiter nothing is ever split: an LF stands in, as it
             // always ends a line before it could split one.
             const char d = delimiter.found() ? delimiter.bytes[0] : '\n';
-            return countUtf8 ? scanOneByte<true>(text, begin, end, d, out, progress)
-                             : scanOneByte<false>(text, begin, end, d, out, progress);
+            if (countUtf8)
+                scanOneByte<true>(text, begin, end, d, out, progress);
+            else
+                scanOneByte<false>(text, begin, end, d, out, progress);
+            return;
         }
-        return scanAnyDelimiter(text, begin, end, delimiter, encoding, out, progress);
+        scanAnyDelimiter(text, begin, end, delimiter, encoding, out, progress);
     } catch (...) {
         out.error = std::current_exception();
-        return true;
     }
 }

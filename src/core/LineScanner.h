@@ -61,8 +61,6 @@ public:
     void finish(std::size_t end);
 
 private:
-    void closeField(std::size_t pos, std::int64_t adjust, bool last);
-
     const char* m_text;
     char m_delimiter;
     ScanOutput& m_out;
@@ -80,14 +78,8 @@ private:
 extern template class OneByteDelimiterScanner<true>;
 extern template class OneByteDelimiterScanner<false>;
 
-// Indexes the lines of [begin, end), which starts a line and ends the text or
-// before another line, cutting each line the way cells are cut. Progress is
-// reported as bytes scanned; false when the load was cancelled.
-bool scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
-                      const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
-                      LoadProgress* progress);
-
-// Indexes [begin, end) in one go with the scanner that suits the delimiter.
-bool scanRange(const char* text, std::size_t begin, std::size_t end,
+// Indexes [begin, end) in one go with the scanner that suits the delimiter; stops
+// early when the load is cancelled. What it throws is kept in out.error.
+void scanRange(const char* text, std::size_t begin, std::size_t end,
                const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
                ScanOutput& out, LoadProgress* progress);
