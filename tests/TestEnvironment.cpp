@@ -40,6 +40,11 @@ QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+QByteArray TestEnvironment::readFile(const QString& name) const {
+    QFile file(QDir(m_work.path()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 void TestEnvironment::writeDescription(const QString& name, const QByteArray& iniText) const {
     QDir().mkpath(descriptionDir());
     QFile file(descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini"));

@@ -22,6 +22,9 @@ public:
 
     // Writes bytes to a file under the working directory; returns its full path.
     QString writeFile(const QString& name, const QByteArray& bytes) const;
+    // The bytes of a file named as writeFile names it; "<missing>" when it cannot
+    // be opened, so that an absent file differs from an empty one.
+    QByteArray readFile(const QString& name) const;
     // Writes a description file name.ini into the description directory.
     void writeDescription(const QString& name, const QByteArray& iniText) const;
     void writeTypeList(const QByteArray& bytes) const { writeFile("FileTypes.txt", bytes); }

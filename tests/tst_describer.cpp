@@ -51,11 +51,6 @@ private:
     void (*m_handler)(int);
 };
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QString descriptionFile(const TestEnvironment& env, const QString& name) {
     return env.descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
 }
@@ -520,16 +515,15 @@ private slots:
         QCOMPARE(description.delimiter, QString(";"));
         QCOMPARE(TypeStore::readCaptions("Books", 5),
                  QStringList({"Author", "Title", "ISBN", "?", "?"}));
-        const QByteArray ini = contents(descriptionFile(env, "Books"));
+        const QByteArray ini = env.readFile(descriptionFile(env, "Books"));
         QVERIFY(ini.contains("Extra=kept"));
         QVERIFY(!ini.contains("old"));
-        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
         QVERIFY(d.isVisible());
 
         // Saving again lists the name again.
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
-        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"),
-                 QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
         QCOMPARE(env.messages.size(), 2);
     }
 
@@ -556,7 +550,7 @@ private slots:
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].text, QString(" file successfully created"));
         QVERIFY(QFile::exists(descriptionFile(env, "")));
-        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
     }
 
     void closeGuard_data() {
@@ -640,7 +634,7 @@ private slots:
             env.writeDescription("Books",
                                  "[General]\r\nNumCols=1\r\n[ColNames]\r\nElCaption1=Old\r\n");
         const QString path = descriptionFile(env, "Books");
-        const QByteArray oldDescription = contents(path);
+        const QByteArray oldDescription = env.readFile(path);
         TfNewFileTypeDescriber d;
         showActive(d);
         QTest::keyClicks(d.edtFileTypeName, "Books");
@@ -650,8 +644,8 @@ private slots:
             const FileSizeLimit full(noDirectory ? RLIM_INFINITY : 8);
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
-        QCOMPARE(contents(path), oldDescription);
-        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), QByteArray("Sales\r\n"));
+        QCOMPARE(env.readFile(path), oldDescription);
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n"));
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
@@ -685,7 +679,7 @@ private slots:
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
         QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"A"});
-        QCOMPARE(contents(env.workDir() + "/FileTypes.txt"), oldList);
+        QCOMPARE(env.readFile("FileTypes.txt"), oldList);
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);

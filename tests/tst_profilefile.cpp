@@ -5,13 +5,6 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
-
 class TestProfileFile : public QObject {
     Q_OBJECT
 private slots:
@@ -78,7 +71,7 @@ private slots:
         ini.writeString("General", "Delimiter", ";");
         ini.writeString("ColNames", "ElCaption1", "New");
         ini.updateFile();
-        QCOMPARE(contents(path),
+        QCOMPARE(env.readFile(path),
                  QByteArray("[general]\r\nNumCols=2\r\nOther=keep\r\nDelimiter=;\r\n\r\n"
                             "[ColNames]\r\nElCaption1=New\r\n"));
         const ProfileFile back(path);
