@@ -38,6 +38,11 @@ struct DelimiterBytes {
     QByteArray bytes;
     std::size_t skip = 0;
     bool found() const { return !bytes.isEmpty(); }
+    // At most one byte: an ASCII character, the same in every encoding, or none.
+    bool oneByte() const { return bytes.size() <= 1; }
+    // The byte a one-byte scan looks for. Without a delimiter nothing is ever
+    // split: an LF stands in, as it always ends a line before it could split one.
+    char scanByte() const { return found() ? bytes[0] : '\n'; }
 
     static DelimiterBytes from(const QString& delimiter, TextEncoding encoding);
 };

@@ -336,11 +336,10 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
 
     // A delimiter of one ASCII character is the same byte in every encoding the
     // file may turn out to have, so the halves are scanned while they are read.
-    const bool asciiDelimiter =
-        request.delimiter.isEmpty() ||
-        (request.delimiter.size() == 1 && request.delimiter[0].unicode() < 0x80);
-    const char delimiterByte =
-        request.delimiter.isEmpty() ? '\n' : char(request.delimiter[0].unicode());
+    const DelimiterBytes beforeEncoding =
+        DelimiterBytes::from(request.delimiter, TextEncoding::Utf8);
+    const bool asciiDelimiter = beforeEncoding.oneByte();
+    const char delimiterByte = beforeEncoding.scanByte();
     if (progress)
         progress->begin(asciiDelimiter ? size : std::uint64_t(size) * 2);
 

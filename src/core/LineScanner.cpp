@@ -278,10 +278,8 @@ void scanRange(const char* text, std::size_t begin, std::size_t end,
                const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
                ScanOutput& out, LoadProgress* progress) {
     try {
-        if (delimiter.bytes.size() == 1 || !delimiter.found()) {
-            // Without a delimiter nothing is ever split: an LF stands in, as it
-            // always ends a line before it could split one.
-            const char d = delimiter.found() ? delimiter.bytes[0] : '\n';
+        if (delimiter.oneByte()) {
+            const char d = delimiter.scanByte();
             if (countUtf8)
                 scanOneByte<true>(text, begin, end, d, out, progress);
             else
