@@ -31,6 +31,10 @@ QString TestEnvironment::descriptionDir() const {
     return m_config.path() + QStringLiteral("/quorvel");
 }
 
+QString TestEnvironment::descriptionFile(const QString& name) const {
+    return descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
 QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes) const {
     const QString path = QDir(m_work.path()).filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -47,7 +51,7 @@ QByteArray TestEnvironment::readFile(const QString& name) const {
 
 void TestEnvironment::writeDescription(const QString& name, const QByteArray& iniText) const {
     QDir().mkpath(descriptionDir());
-    QFile file(descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini"));
+    QFile file(descriptionFile(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(iniText) != iniText.size())
         qFatal("cannot write description %s", qPrintable(name));
 }

@@ -19,6 +19,8 @@ public:
     QString configDir() const { return m_config.path(); }
     // Where description files live.
     QString descriptionDir() const;
+    // The full path of the description file name.ini.
+    QString descriptionFile(const QString& name) const;
 
     // Writes bytes to a file under the working directory; returns its full path.
     QString writeFile(const QString& name, const QByteArray& bytes) const;

@@ -51,10 +51,6 @@ private:
     void (*m_handler)(int);
 };
 
-QString descriptionFile(const TestEnvironment& env, const QString& name) {
-    return env.descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
-}
-
 QColor baseColour(const QWidget* box) {
     return box->palette().color(QPalette::Base);
 }
@@ -488,7 +484,7 @@ private slots:
             QCOMPARE(env.messages[0].kind, MessageKind::Error);
             QCOMPARE(env.messages[0].text,
                      QString("At least one element was skipped. Fix that first."));
-            QVERIFY(!QFile::exists(descriptionFile(env, "T")));
+            QVERIFY(!QFile::exists(env.descriptionFile("T")));
             QVERIFY(!QFile::exists(env.workDir() + "/FileTypes.txt"));
         }
     }
@@ -515,7 +511,7 @@ private slots:
         QCOMPARE(description.delimiter, QString(";"));
         QCOMPARE(TypeStore::readCaptions("Books", 5),
                  QStringList({"Author", "Title", "ISBN", "?", "?"}));
-        const QByteArray ini = env.readFile(descriptionFile(env, "Books"));
+        const QByteArray ini = env.readFile(env.descriptionFile("Books"));
         QVERIFY(ini.contains("Extra=kept"));
         QVERIFY(!ini.contains("old"));
         QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
@@ -549,7 +545,7 @@ private slots:
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].text, QString(" file successfully created"));
-        QVERIFY(QFile::exists(descriptionFile(env, "")));
+        QVERIFY(QFile::exists(env.descriptionFile("")));
         QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
     }
 
@@ -633,7 +629,7 @@ private slots:
         else
             env.writeDescription("Books",
                                  "[General]\r\nNumCols=1\r\n[ColNames]\r\nElCaption1=Old\r\n");
-        const QString path = descriptionFile(env, "Books");
+        const QString path = env.descriptionFile("Books");
         const QByteArray oldDescription = env.readFile(path);
         TfNewFileTypeDescriber d;
         showActive(d);

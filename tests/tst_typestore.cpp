@@ -82,7 +82,7 @@ private slots:
         captions[0] = "Author";
         captions[2] = "ISBN";
         TypeStore::writeTypeDescription("Books", 4, "", captions);
-        QVERIFY(QFile::exists(env.descriptionDir() + "/Books.ini"));
+        QVERIFY(QFile::exists(env.descriptionFile("Books")));
         const auto d = TypeStore::readTypeDescription("Books");
         QCOMPARE(d.numberOfColumns, 4);
         QCOMPARE(d.delimiter, QString()); // an empty delimiter stays empty
