@@ -13,6 +13,7 @@
 //       one pass over the file per column) against the one-pass load
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
+#include "core/TypeStore.h"
 #include "platform/HugePageHeap.h"
 #include "platform/TextLines.h"
 #include "platform/ui/Dialogs.h"
@@ -24,14 +25,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
 #include <string>
-#include <sys/mman.h>
 
 namespace {
 
@@ -86,17 +85,13 @@ struct BenchTypes {
     QTemporaryDir dir;
     explicit BenchTypes(int columns) {
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-        QDir().mkpath(dir.filePath("config/quorvel"));
         QDir::setCurrent(dir.path());
-        QFile list("FileTypes.txt");
-        list.open(QIODevice::WriteOnly);
-        list.write("Bench\r\n");
-        QFile ini(dir.filePath("config/quorvel/Bench.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[General]\r\nNumCols=" + QByteArray::number(columns) + "\r\n[ColNames]\r\n");
-        for (int c = 1; c <= columns; ++c)
-            ini.write("ElCaption" + QByteArray::number(c) + "=Field " + QByteArray::number(c) +
-                      "\r\n");
+        TypeStore::appendToTypeList(QStringLiteral("Bench"));
+        std::array<QString, 27> captions;
+        for (int c = 1; c <= std::min(columns, int(captions.size())); ++c)
+            captions[std::size_t(c - 1)] = QStringLiteral("Field %1").arg(c);
+        TypeStore::writeTypeDescription(QStringLiteral("Bench"), columns, QStringLiteral(","),
+                                        captions);
     }
 };
 
@@ -188,14 +183,10 @@ int naive(int argc, char** argv) {
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
-    const std::size_t size = std::size_t(mebibytes) << 20;
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return 1;
-    madvise(memory, size, MADV_HUGEPAGE);
-    for (std::size_t at = 0; at < size; at += 4096)
-        static_cast<char*>(memory)[at] = 1;
-    return munmap(memory, size);
+    FileBuffer memory(std::size_t(mebibytes) << 20); // asks for huge pages, as a file's text does
+    for (std::size_t at = 0; at < memory.capacity(); at += 4096)
+        memory.data()[at] = 1;
+    return 0;
 }
 
 } // namespace
