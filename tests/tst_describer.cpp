@@ -82,10 +82,15 @@ void typeInto(QWidget* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
-void setCount(TfNewFileTypeDescriber& d, int n) {
+// Types text over the whole of the element count box.
+void setCountText(TfNewFileTypeDescriber& d, const QString& text) {
     d.edtNumElements->setFocus();
     d.edtNumElements->selectAll();
-    QTest::keyClicks(d.edtNumElements, QString::number(n));
+    QTest::keyClicks(d.edtNumElements, text);
+}
+
+void setCount(TfNewFileTypeDescriber& d, int n) {
+    setCountText(d, QString::number(n));
 }
 
 // Lays out n rows and types the captions into the first of them.
@@ -352,9 +357,7 @@ private slots:
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         showActive(d);
-        d.edtNumElements->setFocus();
-        d.edtNumElements->selectAll();
-        QTest::keyClicks(d.edtNumElements, typed);
+        setCountText(d, typed);
         const auto step = [&](Qt::Key key, QStyle::SubControl arrow) {
             if (mouse)
                 QTest::mouseClick(d.edtNumElements, Qt::LeftButton, {},
