@@ -1,6 +1,8 @@
 // Draws the button pictures and the window icon into resources/. The pictures
 // are committed; run tools/pictures.sh again after changing a drawing here.
 
+#include "ui/PictureFiles.h"
+
 #include <cstdio>
 #include <functional>
 #include <QCoreApplication>
@@ -184,12 +186,10 @@ int main(int argc, char* argv[]) {
     };
     bool ok = true;
     for (const auto& [role, draw] : pictures) {
-        for (int size : {16, 32})
-            ok &= save(render(draw, size),
-                       out.filePath(QStringLiteral("pictures/%1-%2.png").arg(role).arg(size)));
+        for (int size : PictureFiles::kButtonSizes)
+            ok &= save(render(draw, size), out.filePath(PictureFiles::buttonPicture(role, size)));
     }
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        ok &= save(render(windowIcon, size),
-                   out.filePath(QStringLiteral("icons/quorvel-%1.png").arg(size)));
+    for (int size : PictureFiles::kIconSizes)
+        ok &= save(render(windowIcon, size), out.filePath(PictureFiles::windowIcon(size)));
     return ok ? 0 : 1;
 }

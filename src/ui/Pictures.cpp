@@ -1,5 +1,7 @@
 #include "ui/Pictures.h"
 
+#include "ui/PictureFiles.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -30,8 +32,6 @@ constexpr Picture kPictures[] = {
     {"create-list", "view-list-details"},
 };
 
-constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
-
 } // namespace
 
 namespace Pictures {
@@ -43,8 +43,8 @@ QIcon buttonPicture(const QString& role) {
     if (picture == std::end(kPictures))
         return {};
     QIcon drawn;
-    for (int size : {16, 32})
-        drawn.addFile(QStringLiteral(":/pictures/%1-%2.png").arg(role).arg(size),
+    for (int size : PictureFiles::kButtonSizes)
+        drawn.addFile(QStringLiteral(":/") + PictureFiles::buttonPicture(role, size),
                       QSize(size, size));
     return QIcon::fromTheme(QString::fromLatin1(picture->themeName), drawn);
 }
@@ -52,8 +52,8 @@ QIcon buttonPicture(const QString& role) {
 QIcon windowIcon() {
     registerResources();
     QIcon icon;
-    for (int size : kIconSizes)
-        icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size), QSize(size, size));
+    for (int size : PictureFiles::kIconSizes)
+        icon.addFile(QStringLiteral(":/") + PictureFiles::windowIcon(size), QSize(size, size));
     return icon;
 }
 
