@@ -10,11 +10,14 @@
 namespace MainWindowDriver {
 
 // Drops the type list down and clicks item index; -1 closes it with Esc instead.
-inline void chooseType(TfQuorvel& window, int index) {
+// False when the list does not drop down or does not close up again; call it as
+// QVERIFY(chooseType(...)) so that the test stops there.
+[[nodiscard]] inline bool chooseType(TfQuorvel& window, int index) {
     QComboBox* box = window.cmbxFileType;
     box->showPopup();
     QAbstractItemView* list = box->view();
-    QTRY_VERIFY(list->isVisible());
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
+        return false;
     if (index < 0) {
         QTest::keyClick(list, Qt::Key_Escape);
     } else {
@@ -23,8 +26,10 @@ inline void chooseType(TfQuorvel& window, int index) {
         const QPoint centre = list->visualRect(item).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     }
-    QTRY_VERIFY(!list->isVisible());
+    if (!QTest::qWaitFor([list] { return !list->isVisible(); }))
+        return false;
     QCoreApplication::processEvents(); // the close-up is delivered after the choice
+    return true;
 }
 
 // Clicks "Open a Specific File" and answers the open dialog with path.

@@ -59,10 +59,17 @@ QColor windowColour(const QWidget* box) {
     return QApplication::palette(box).color(QPalette::Base);
 }
 
-// The dialog shown and active, the way ShowFileTypeDescriber leaves it.
-void showActive(TfNewFileTypeDescriber& d) {
+// Shows the dialog and waits until it is active, the way ShowFileTypeDescriber
+// leaves it; false when it does not become active. Call it as
+// QVERIFY(showAndWaitActive(d)) so that the test stops there.
+[[nodiscard]] bool showAndWaitActive(TfNewFileTypeDescriber& d) {
     d.show();
-    QVERIFY(QTest::qWaitForWindowActive(&d));
+    return QTest::qWaitForWindowActive(&d);
+}
+
+// The same, recording a failure without stopping the caller.
+void showActive(TfNewFileTypeDescriber& d) {
+    QVERIFY(showAndWaitActive(d));
 }
 
 // Types text key by key; characters without a key of their own arrive as
@@ -136,7 +143,7 @@ private slots:
     void startsEmptyWithTheFixedLayout() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QCOMPARE(d.windowTitle(), QString("Describe a New Delimited Record File Type"));
         QCOMPARE(d.size(), QSize(780, 412));
         QVERIFY(d.windowModality() == Qt::ApplicationModal);
@@ -202,7 +209,7 @@ private slots:
     void tabRunsThroughTheBoxesInOrder() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         d.LayOutElements(27);
         d.edtFileTypeName->setFocus();
         QList<QWidget*> expected{d.edtFileTypeName, d.edtDelimiterChar, d.edtNumElements,
@@ -230,7 +237,7 @@ private slots:
         QFETCH(QString, expected);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         typeKeys(d.edtFileTypeName, typed);
         QCOMPARE(d.edtFileTypeName->text(), expected);
         QTest::keyClick(d.edtFileTypeName, Qt::Key_Backspace);
@@ -240,7 +247,7 @@ private slots:
     void controlKeysTypeNothingInTheNameBox() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QGuiApplication::clipboard()->setText("before");
         QTest::keyClicks(d.edtFileTypeName, "abc");
         QTest::keyClick(d.edtFileTypeName, Qt::Key_Home, Qt::ShiftModifier);
@@ -271,7 +278,7 @@ private slots:
         QFETCH(QString, how);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "Xy");
         QTest::keyClick(d.edtFileTypeName, Qt::Key_Left);
         QGuiApplication::clipboard()->setText("  Sales 2008/../x.ini\t");
@@ -296,7 +303,7 @@ private slots:
     void focusColourFollowsTheFocus() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         d.LayOutElements(27);
         d.edtFileTypeName->setFocus();
         QList<QWidget*> boxes{d.edtFileTypeName, d.edtDelimiterChar, d.edtNumElements};
@@ -327,7 +334,7 @@ private slots:
     void delimiterHoldsOneCharacter() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         typeInto(d.edtDelimiterChar, ";,|");
         QCOMPARE(d.edtDelimiterChar->text(), QString(";"));
     }
@@ -356,7 +363,7 @@ private slots:
         QFETCH(int, expected);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         setCountText(d, typed);
         const auto step = [&](Qt::Key key, QStyle::SubControl arrow) {
             if (mouse)
@@ -393,7 +400,7 @@ private slots:
         if (!list.isEmpty())
             env.writeTypeList(list);
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, name);
         layOut(d, 3);
         if (taken) {
@@ -416,7 +423,7 @@ private slots:
     void smallerLayoutKeepsHiddenTexts() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QStringList captions;
         for (int k = 1; k <= 12; ++k)
             captions << QString("c%1").arg(k);
@@ -434,7 +441,7 @@ private slots:
     void countZeroHidesEveryRowAndKeepsTheFocus() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         layOut(d, 4);
         setCount(d, 0);
         d.btnCreateList->click(); // as its accelerator does, leaving the focus in place
@@ -465,7 +472,7 @@ private slots:
         QFETCH(bool, accepted);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "T");
         layOut(d, 27);
         for (int k : filled)
@@ -498,7 +505,7 @@ private slots:
         env.writeDescription("Books", "[General]\r\nNumCols=9\r\nExtra=kept\r\n[ColNames]\r\n"
                                       "ElCaption5=old\r\n");
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "Books");
         typeInto(d.edtDelimiterChar, ";");
         layOut(d, 3, {"  Author ", "Title", "ISBN"});
@@ -529,7 +536,7 @@ private slots:
     void captionsBeyondTheCountAreWritten() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "Wide");
         layOut(d, 5, {"a", "b", "c", "d", "e"});
         layOut(d, 2);
@@ -543,7 +550,7 @@ private slots:
         TestEnvironment env;
         env.writeTypeList("Sales\r\n");
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         layOut(d, 1, {"x"});
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 1);
@@ -635,7 +642,7 @@ private slots:
         const QString path = env.descriptionFile("Books");
         const QByteArray oldDescription = env.readFile(path);
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "Books");
         layOut(d, 2, {"Title"});
         pasteInto(d.edtElement[1], QString(captionLength, 'a'));
@@ -668,7 +675,7 @@ private slots:
         const QByteArray oldList = "Sales\r\n" + QByteArray(entryLength, 'x') + "\r\n";
         env.writeTypeList(oldList);
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         QTest::keyClicks(d.edtFileTypeName, "B");
         typeInto(d.edtDelimiterChar, ",");
         layOut(d, 1, {"A"});
@@ -697,7 +704,7 @@ private slots:
         TfQuorvel w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
 
         QPointer<TfNewFileTypeDescriber> shown;
         bool modal = false;
@@ -744,7 +751,7 @@ private slots:
         QCOMPARE(w.FileTypeName, QString("Sales"));
         QCOMPARE(w.gridModel()->caption(0), QString("Region"));
 
-        chooseType(w, 1);
+        QVERIFY(chooseType(w, 1));
         QCOMPARE(w.FileTypeName, QString("Books"));
         QCOMPARE(w.NumberOfColumns, 2);
         QCOMPARE(w.gridModel()->caption(0), QString("Title"));

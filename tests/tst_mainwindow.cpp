@@ -97,7 +97,7 @@ private slots:
         if (!ini.isEmpty())
             env.writeDescription("Books", ini);
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         QCOMPARE(w.FileTypeName, QString("Books"));
         QCOMPARE(w.NumberOfColumns, expectedNumberOfColumns);
         QCOMPARE(captions(w), expectedCaptions);
@@ -114,17 +114,17 @@ private slots:
         env.writeDescription("Wider", "[General]\r\nNumCols=9\r\n");
         const QString data = env.writeFile("wide.csv", "aaaaaaaaaa,b,c,d,e,f,g\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(w.strgrd->columnWidth(0), 70);
-        chooseType(w, 1);
+        QVERIFY(chooseType(w, 1));
         QCOMPARE(w.gridModel()->columnCount(), 3);
         QCOMPARE(captions(w), QStringList({"padded", "?", "?"}));
         QCOMPARE(w.strgrd->columnWidth(0), 70);
         QCOMPARE(row(w, 0), QStringList({"", "", ""}));
         // The labels of the file shown before stay.
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
-        chooseType(w, 2);
+        QVERIFY(chooseType(w, 2));
         QCOMPARE(widths(w).mid(3), QList<int>(6, 128));
         QCOMPARE(w.strgrd->columnWidth(0), 70);
     }
@@ -133,10 +133,10 @@ private slots:
         TestEnvironment env;
         env.writeTypeList("Books\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         QVERIFY(w.btnOpenFile->isEnabled());
         w.FillTypeList(); // as after the describer: nothing selected
-        chooseType(w, -1);
+        QVERIFY(chooseType(w, -1));
         QVERIFY(!w.btnOpenFile->isEnabled());
         QCOMPARE(w.FileTypeName, QString("Books"));
         QCOMPARE(w.cmbxFileType->currentText(), QString("Books"));
@@ -150,7 +150,7 @@ private slots:
         const QString data =
             env.writeFile("data/books.csv", "a,b,c\r\nd,e\n  spaced  ,,x\r\nno delimiter\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(w.dataFilePath(), data);
         QCOMPARE(w.CurrentDelimiter, QString(","));
@@ -183,7 +183,7 @@ private slots:
         env.writeDescription("T", "[General]\r\nNumCols=1\r\n[ColNames]\r\nElCaption1=\r\n");
         const QString data = env.writeFile("t.txt", QByteArray(characters, 'x') + ",\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(w.strgrd->columnWidth(0), pixels);
     }
@@ -195,7 +195,7 @@ private slots:
             "T", "[General]\r\nNumCols=2\r\n[ColNames]\r\nElCaption1=Name\r\nElCaption2=\r\n");
         const QString data = env.writeFile("empty.csv", "");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(w.lblRecCount->text(), QString("0 Rows"));
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
         huge.close();
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, good);
         const QList<int> before = widths(w);
         const QString bad = name.startsWith('/') ? name : env.workDir() + "/" + name;
@@ -260,7 +260,7 @@ private slots:
         env.writeTypeList("   \r\n");
         const QString data = env.writeFile("x.csv", "a,b\r\nc,d\r\ne,f\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         QVERIFY(w.btnOpenFile->isEnabled());
         QCOMPARE(w.FileTypeName, QString());
         openFile(w, env, data);
@@ -281,7 +281,7 @@ private slots:
         const QString books = env.writeFile("books.2008.csv", "a;b|c\r\n");
         const QString semi = env.writeFile("semi.txt", "a;b,c\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, sales);
         QCOMPARE(row(w, 0), QStringList({"a;b", "c"}));
         openFile(w, env, books);
@@ -310,7 +310,7 @@ private slots:
             cancel ? env.writeFile("next.csv", "x,y\r\n") : env.workDir() + "/gone.csv";
         const LoadSettings settings;
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, shown);
         const QList<int> before = widths(w);
         if (released)
@@ -339,7 +339,7 @@ private slots:
         const LoadSettings settings;
         TfQuorvel w;
         w.show();
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, shown);
         // Read a byte at a time, the load takes seconds: long enough for the dialog.
         TfQuorvel::loadObserver = [](LoadRequest& request, LoadProgress&) {
@@ -375,7 +375,7 @@ private slots:
         const QString shown = env.writeFile("shown.csv", "a,b\r\n");
         const LoadSettings settings;
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, shown);
         TfQuorvel::largeFileSize = 0;
         QVERIFY(QFile::remove(shown));
@@ -393,7 +393,7 @@ private slots:
         env.writeDescription("data", "[General]\r\nDelimiter=;\r\n");
         const QString data = env.writeFile("data.csv", "ab;cde\r\nx\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(ReadDelimiterFor(), QString(";"));
         QCOMPARE(GetField("p;q", 2).value_or("<none>"), QString("q"));
@@ -423,7 +423,7 @@ private slots:
         const QString data = env.writeFile("binary.dat", bytes);
         TfQuorvel w;
         w.show();
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.gridModel()->cell(0, 0), QString("xxx"));
@@ -439,7 +439,7 @@ private slots:
         TestEnvironment env;
         env.writeTypeList("T\r\n");
         TfQuorvel w;
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, QString());
         QCOMPARE(w.dataFilePath(), QString());
         QVERIFY(!w.btnViewRawFile->isEnabled());
@@ -453,7 +453,7 @@ private slots:
         const QString data = env.writeFile("t.csv", "1,\r\n2,\r\n3,\r\n4,\r\n5,\r\n");
         TfQuorvel w;
         w.show();
-        chooseType(w, 0);
+        QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
         w.strgrd->clearSelection();
         w.strgrd->setCurrentIndex({});

@@ -196,7 +196,7 @@ private slots:
         const QString path = env.writeFile("Books.csv", "a,b\rc,d\n");
         TfQuorvel window;
         window.show();
-        MainWindowDriver::chooseType(window, 0);
+        QVERIFY(MainWindowDriver::chooseType(window, 0));
         MainWindowDriver::openFile(window, env, path);
         QVERIFY(window.btnViewRawFile->isEnabled());
         const SeenView seen = whileRawViewOpen(
