@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QValidator>
 
 namespace {
@@ -80,9 +79,7 @@ void ShowFileTypeDescriber() {
     dialog.exec();
 }
 
-TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(parent) {
     setupUi(this);
     setWindowModality(Qt::ApplicationModal);
     FormCreate();
@@ -128,16 +125,7 @@ void TfNewFileTypeDescriber::connectHandlers() {
     bind(btnSaveChanges, &TfNewFileTypeDescriber::btnSaveChangesClick);
 }
 
-void TfNewFileTypeDescriber::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return; // brought back from the taskbar, not shown anew
-    centreOnScreen(this);
-    runHandler([this] { FormShow(); });
-}
-
 void TfNewFileTypeDescriber::FormShow() {
-    SavedElementsText = ElementsText();
     edtFileTypeName->setFocus();
 }
 
@@ -145,7 +133,7 @@ void TfNewFileTypeDescriber::closeEvent(QCloseEvent* event) {
     bool canClose = false;
     runHandler([this, &canClose] { FormCloseQuery(canClose); });
     if (canClose)
-        QDialog::closeEvent(event);
+        FormDialog::closeEvent(event);
     else
         event->ignore();
 }
@@ -156,7 +144,7 @@ void TfNewFileTypeDescriber::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    FormDialog::keyPressEvent(event);
 }
 
 bool TfNewFileTypeDescriber::eventFilter(QObject* watched, QEvent* event) {
@@ -179,7 +167,7 @@ bool TfNewFileTypeDescriber::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
+    return FormDialog::eventFilter(watched, event);
 }
 
 void TfNewFileTypeDescriber::edtFileTypeNameEnter(QWidget* box) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/FormDialog.h"
 #include "ui_NewFileTypeDescriberForm.h"
 
 #include <array>
-#include <QDialog>
 #include <QString>
 
 class QKeyEvent;
@@ -17,7 +17,7 @@ void ShowFileTypeDescriber();
 // and a caption for each element. Saving writes the type's description and adds
 // the name to the type list; closing with captions that were never saved asks
 // first.
-class TfNewFileTypeDescriber : public QDialog, public Ui::TfNewFileTypeDescriber {
+class TfNewFileTypeDescriber : public FormDialog, public Ui::TfNewFileTypeDescriber {
     Q_OBJECT
 public:
     static constexpr int kMostElements = 27;
@@ -47,14 +47,13 @@ public:
     void FormCloseQuery(bool& canClose);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void FormShow();
     void connectHandlers();
     void edtFileTypeNameEnter(QWidget* box);
     void edtFileTypeNameExit(QWidget* box);
