@@ -35,8 +35,12 @@ QString TestEnvironment::descriptionFile(const QString& name) const {
     return descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
 }
 
+QString TestEnvironment::filePath(const QString& name) const {
+    return QDir(workDir()).filePath(name);
+}
+
 QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes) const {
-    const QString path = QDir(m_work.path()).filePath(name);
+    const QString path = filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -45,7 +49,7 @@ QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes)
 }
 
 QByteArray TestEnvironment::readFile(const QString& name) const {
-    QFile file(QDir(m_work.path()).filePath(name));
+    QFile file(filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 

@@ -22,6 +22,9 @@ public:
     // The full path of the description file name.ini.
     QString descriptionFile(const QString& name) const;
 
+    // The full path of name: an absolute name as it is, any other in the working
+    // directory.
+    QString filePath(const QString& name) const;
     // Writes bytes to a file under the working directory; returns its full path.
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     // The bytes of a file named as writeFile names it; "<missing>" when it cannot

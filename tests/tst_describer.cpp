@@ -495,7 +495,7 @@ private slots:
             QCOMPARE(env.messages[0].text,
                      QString("At least one element was skipped. Fix that first."));
             QVERIFY(!QFile::exists(env.descriptionFile("T")));
-            QVERIFY(!QFile::exists(env.workDir() + "/FileTypes.txt"));
+            QVERIFY(!QFile::exists(env.filePath("FileTypes.txt")));
         }
     }
 

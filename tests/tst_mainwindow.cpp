@@ -231,15 +231,15 @@ private slots:
         env.writeDescription("adir", "[General]\r\nDelimiter=;\r\n");
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
-        QCOMPARE(::mkfifo(QFile::encodeName(env.workDir() + "/apipe").constData(), 0600), 0);
-        QFile huge(env.workDir() + "/huge.csv"); // sparse: 1 TiB of nothing
+        QCOMPARE(::mkfifo(QFile::encodeName(env.filePath("apipe")).constData(), 0600), 0);
+        QFile huge(env.filePath("huge.csv")); // sparse: 1 TiB of nothing
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
         huge.close();
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, good);
         const QList<int> before = widths(w);
-        const QString bad = name.startsWith('/') ? name : env.workDir() + "/" + name;
+        const QString bad = env.filePath(name);
         openFile(w, env, bad);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
@@ -307,7 +307,7 @@ private slots:
         env.writeDescription("shown", "[General]\r\nDelimiter=;\r\n");
         const QString shown = env.writeFile("shown.csv", "alpha;beta\r\ngamma;delta epsilon\r\n");
         const QString next =
-            cancel ? env.writeFile("next.csv", "x,y\r\n") : env.workDir() + "/gone.csv";
+            cancel ? env.writeFile("next.csv", "x,y\r\n") : env.filePath("gone.csv");
         const LoadSettings settings;
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
@@ -379,7 +379,7 @@ private slots:
         openFile(w, env, shown);
         TfQuorvel::largeFileSize = 0;
         QVERIFY(QFile::remove(shown));
-        openFile(w, env, env.workDir() + "/missing.csv");
+        openFile(w, env, env.filePath("missing.csv"));
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(w.gridModel()->rowCount(), 20);
         QCOMPARE(row(w, 0), QStringList({"", ""}));

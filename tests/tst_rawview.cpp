@@ -118,7 +118,7 @@ private slots:
     void fileThatCannotBeReadIsReportedAndTheBoxStaysEmpty() {
         QFETCH(QString, name);
         TestEnvironment env;
-        const QString path = name.startsWith('/') ? name : env.workDir() + "/" + name;
+        const QString path = env.filePath(name);
         if (name == "pipe")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const SeenView seen = viewRaw(path);
