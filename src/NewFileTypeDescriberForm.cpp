@@ -207,7 +207,7 @@ bool TfNewFileTypeDescriber::edtFileTypeNameKeyPress(const QKeyEvent& key) const
 }
 
 void TfNewFileTypeDescriber::btnCreateListClick() {
-    if (IsTypeNameTaken(NormalizeTypeName(edtFileTypeName->text()))) {
+    if (IsTypeNameTaken(edtFileTypeName->text())) {
         showMessage(MessageKind::Warning, QString::fromLatin1(QuorvelConst::kNameAlreadyUsed));
         edtFileTypeName->setFocus();
         return;
@@ -256,10 +256,9 @@ void TfNewFileTypeDescriber::btnSaveChangesClick() {
         return;
     }
     std::array<QString, kMostElements> captions;
-    for (int k = 1; k <= kMostElements; ++k) {
-        if (ElementFilled(k))
-            captions[std::size_t(k - 1)] = trimmed(edtElement[std::size_t(k - 1)]->text());
-    }
+    // A blank caption trims to nothing and is not written.
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        captions[i] = trimmed(edtElement[i]->text());
     const QString name = edtFileTypeName->text();
     TypeStore::writeTypeDescription(NormalizeTypeName(name), udNumElsPosition(),
                                     trimmed(edtDelimiterChar->text()), captions);
