@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sys/stat.h>
 
 TestEnvironment::TestEnvironment()
     : m_previousWorkDir(QDir::currentPath()), m_previousConfigHome(qgetenv("XDG_CONFIG_HOME")) {
@@ -51,6 +52,15 @@ QString TestEnvironment::writeFile(const QString& name, const QByteArray& bytes)
 QByteArray TestEnvironment::readFile(const QString& name) const {
     QFile file(filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool TestEnvironment::makePipe(const QString& name) const {
+    return ::mkfifo(QFile::encodeName(filePath(name)).constData(), 0600) == 0;
+}
+
+bool TestEnvironment::writeSparseFile(const QString& name, qint64 size) const {
+    QFile file(filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
 }
 
 void TestEnvironment::writeDescription(const QString& name, const QByteArray& iniText) const {

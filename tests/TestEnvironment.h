@@ -30,6 +30,11 @@ public:
     // The bytes of a file named as writeFile names it; "<missing>" when it cannot
     // be opened, so that an absent file differs from an empty one.
     QByteArray readFile(const QString& name) const;
+    // Makes a named pipe name, as writeFile names files; false when it cannot.
+    bool makePipe(const QString& name) const;
+    // Makes name a file of size bytes that takes no room on disk (sparse); false
+    // when it cannot.
+    bool writeSparseFile(const QString& name, qint64 size) const;
     // Writes a description file name.ini into the description directory.
     void writeDescription(const QString& name, const QByteArray& iniText) const;
     void writeTypeList(const QByteArray& bytes) const { writeFile("FileTypes.txt", bytes); }

@@ -5,7 +5,7 @@
 #include "platform/TextLines.h"
 #include "TestEnvironment.h"
 
-#include <QFile>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -167,9 +167,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"missing.csv", ",", 1}));
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"adir", ",", 1}));
         // A sparse file far larger than any memory is refused before it is read.
-        QFile huge("huge.csv");
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
-        huge.close();
+        QVERIFY(env.writeSparseFile("huge.csv", qint64(1) << 40));
         try {
             loadDataFile({"huge.csv", ",", 1});
             QFAIL("no failure");

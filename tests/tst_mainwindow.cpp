@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <sys/stat.h>
 
 using namespace MainWindowDriver;
 
@@ -231,10 +230,8 @@ private slots:
         env.writeDescription("adir", "[General]\r\nDelimiter=;\r\n");
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
-        QCOMPARE(::mkfifo(QFile::encodeName(env.filePath("apipe")).constData(), 0600), 0);
-        QFile huge(env.filePath("huge.csv")); // sparse: 1 TiB of nothing
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 40));
-        huge.close();
+        QVERIFY(env.makePipe("apipe"));
+        QVERIFY(env.writeSparseFile("huge.csv", qint64(1) << 40)); // 1 TiB of nothing
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, good);

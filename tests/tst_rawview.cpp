@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <sys/stat.h>
 
 namespace {
 
@@ -120,7 +119,7 @@ private slots:
         TestEnvironment env;
         const QString path = env.filePath(name);
         if (name == "pipe")
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QVERIFY(env.makePipe(name));
         const SeenView seen = viewRaw(path);
         QCOMPARE(env.messages.size(), 1);
         const ShownMessage& report = env.messages.first();
@@ -148,10 +147,8 @@ private slots:
         QFETCH(QByteArray, fill);
         TestEnvironment env;
         const QString path = env.writeFile("huge.csv", fill);
-        if (size > 0) {
-            QFile file(path);
-            QVERIFY(file.resize(size));
-        }
+        if (size > 0)
+            QVERIFY(env.writeSparseFile("huge.csv", size));
         const SeenView seen = viewRaw(path);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages.first().kind, MessageKind::Error);
