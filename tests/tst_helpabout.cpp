@@ -1,16 +1,15 @@
+#include "ModalWindow.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
 
 #include <functional>
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -19,15 +18,10 @@ namespace {
 bool whileAboutBoxOpen(const std::function<void()>& open,
                        const std::function<void(TfAboutQuorvel&)>& inspect) {
     bool seen = false;
-    QTimer::singleShot(0, [&seen, &inspect] {
-        auto* box = qobject_cast<TfAboutQuorvel*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen = box->isVisible() && box->isModal();
-        inspect(*box);
-        box->close();
+    whileModalOpen<TfAboutQuorvel>(open, [&seen, &inspect](TfAboutQuorvel& box) {
+        seen = box.isVisible() && box.isModal();
+        inspect(box);
     });
-    open();
     return seen;
 }
 

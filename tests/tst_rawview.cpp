@@ -1,13 +1,13 @@
 #include "MainWindowDriver.h"
+#include "ModalWindow.h"
 #include "QuorvelRawForm.h"
 #include "TestEnvironment.h"
 
 #include <functional>
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -25,16 +25,11 @@ using Inspection = std::function<void(TfRawViewOfForm&)>;
 // shows, runs inspect on it and closes it.
 SeenView whileRawViewOpen(const std::function<void()>& open, const Inspection& inspect) {
     SeenView seen;
-    QTimer::singleShot(0, [&seen, &inspect] {
-        auto* form = qobject_cast<TfRawViewOfForm*>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        seen = {form->windowTitle(), form->mmo->toPlainText(), form->isVisible(), form->isModal()};
+    whileModalOpen<TfRawViewOfForm>(open, [&seen, &inspect](TfRawViewOfForm& form) {
+        seen = {form.windowTitle(), form.mmo->toPlainText(), form.isVisible(), form.isModal()};
         if (inspect)
-            inspect(*form);
-        form->close();
+            inspect(form);
     });
-    open();
     return seen;
 }
 
