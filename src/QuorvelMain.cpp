@@ -24,9 +24,9 @@
 
 TfQuorvel* fQuorvel = nullptr;
 
-// What is needed to bring a released file back on screen.
+// What, besides m_shownRequest, is needed to bring a released file back on
+// screen. A load that fails or is cancelled leaves m_shownRequest as it was.
 struct TfQuorvel::ShownFile {
-    LoadRequest request;
     int filledColumns = 0;
     std::vector<int> widths;
     bool released = false;
@@ -190,7 +190,6 @@ TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
     const auto file = m_model->file();
     if (!file || file->textSize() < largeFileSize)
         return shown;
-    shown.request = m_shownRequest;
     shown.filledColumns = m_model->filledColumns();
     for (int c = 0; c < m_model->columnCount(); ++c)
         shown.widths.push_back(strgrd->columnWidth(c));
@@ -204,7 +203,7 @@ void TfQuorvel::restore(const ShownFile& shown) {
     std::shared_ptr<const DataFile> file;
     try {
         LoadProgress progress;
-        file = loadWithProgress(shown.request, progress);
+        file = loadWithProgress(m_shownRequest, progress);
     } catch (const PlatformError&) {
         // Gone as well: the grid is left empty.
     }
@@ -214,7 +213,6 @@ void TfQuorvel::restore(const ShownFile& shown) {
         return;
     }
     m_model->showFile(file, shown.filledColumns);
-    m_shownRequest = shown.request;
     showRecordCount(file.get()); // the file may have changed on disk since it was shown
     for (int c = 0; c < int(shown.widths.size()); ++c)
         strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
