@@ -45,7 +45,6 @@ TfRawViewOfForm::TfRawViewOfForm(QWidget* parent) : FormDialog(parent) {
 }
 
 void TfRawViewOfForm::FormShow() {
-    mmo->clear();
     mmo->setPlainText(ReadRawText(FileToShow));
 }
 
