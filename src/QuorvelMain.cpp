@@ -257,12 +257,12 @@ void TfQuorvel::SizeColumns() {
     const int columns = m_model->columnCount();
     const QStringList captions = TypeStore::readCaptions(FileTypeName, columns);
     const auto file = m_model->file();
+    // The header takes no section wider than its maximum (about a million pixels).
+    const int most = strgrd->horizontalHeader()->maximumSectionSize();
     for (int c = 0; c < columns; ++c) {
         int widest = int(captions[c].size());
         if (file && c < int(file->widestFields().size()))
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        // The header takes no section wider than its maximum (about a million pixels).
-        const int most = strgrd->horizontalHeader()->maximumSectionSize();
         strgrd->setColumnWidth(c, columnWidthForLength(std::min(widest, most / 5)));
     }
 }
