@@ -249,7 +249,7 @@ bool TfQuorvel::LoadDataFile() {
 
 void TfQuorvel::showRecordCount(const DataFile* file) {
     lblRecCount->setText(file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
-                              : QStringLiteral("No Records"));
+                              : QString::fromLatin1(QuorvelConst::kNoRecords));
     lblRecCount->adjustSize();
 }
 
