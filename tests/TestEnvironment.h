@@ -2,7 +2,6 @@
 
 #include "platform/ui/Dialogs.h"
 
-#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,7 +15,6 @@ public:
     ~TestEnvironment();
 
     QString workDir() const { return m_work.path(); }
-    QString configDir() const { return m_config.path(); }
     // Where description files live.
     QString descriptionDir() const;
     // The full path of the description file name.ini.
