@@ -83,6 +83,7 @@ TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(par
     setupUi(this);
     setWindowModality(Qt::ApplicationModal);
     FormCreate();
+    SavedElementsText = ElementsText();
     connectHandlers();
 }
 
@@ -239,11 +240,13 @@ bool TfNewFileTypeDescriber::NoElementSkipped() const {
     return true;
 }
 
-QString TfNewFileTypeDescriber::ElementsText() const {
-    QString joined;
+QStringList TfNewFileTypeDescriber::ElementsText() const {
+    // Kept apart, so that text moved from one box to the next counts as a change.
+    QStringList texts;
+    texts.reserve(kMostElements);
     for (const QLineEdit* edit : edtElement)
-        joined += edit->text();
-    return joined;
+        texts.append(edit->text());
+    return texts;
 }
 
 bool TfNewFileTypeDescriber::ElementsUnchanged() const {

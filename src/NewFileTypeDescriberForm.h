@@ -5,6 +5,7 @@
 
 #include <array>
 #include <QString>
+#include <QStringList>
 
 class QKeyEvent;
 class QLabel;
@@ -38,8 +39,8 @@ public:
     bool ElementFilled(int k) const;
     // Whether the filled elements run unbroken from element 1.
     bool NoElementSkipped() const;
-    // The untrimmed texts of all element boxes, joined in order.
-    QString ElementsText() const;
+    // The untrimmed texts of all element boxes in order, one entry per box.
+    QStringList ElementsText() const;
     bool ElementsUnchanged() const;
 
     void btnCreateListClick();
@@ -59,5 +60,6 @@ private:
     void edtFileTypeNameExit(QWidget* box);
     bool edtFileTypeNameKeyPress(const QKeyEvent& key) const;
 
-    QString SavedElementsText;
+    // The element texts as last saved; all empty for a dialog just made.
+    QStringList SavedElementsText;
 };

@@ -618,6 +618,32 @@ private slots:
             QCOMPARE(d.edtElement[1]->text(), QString("Second"));
     }
 
+    // Moving text from one caption to the next changes both captions, even
+    // though all captions read one after the other are the same as saved.
+    void closeGuardSeesTextMovedBetweenCaptions() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        QTest::keyClicks(d.edtFileTypeName, "Moved");
+        layOut(d, 2, {"ab"});
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        env.messages.clear();
+
+        QTest::keyClick(d.edtElement[0], Qt::Key_End);
+        QTest::keyClick(d.edtElement[0], Qt::Key_Backspace);
+        typeInto(d.edtElement[1], "b");
+        QCOMPARE(d.edtElement[0]->text(), QString("a"));
+        QCOMPARE(d.edtElement[1]->text(), QString("b"));
+
+        env.answers << MessageAnswer::No;
+        QVERIFY(!d.close());
+        QVERIFY(d.isVisible());
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("There are unsaved changes. Close anyway?"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+    }
+
     // A write that fails part way, as on a full disk, must leave the old file as
     // it was. Qt's buffered save misses a failure that shows only when the last
     // buffer is flushed, so a short file is then replaced by a truncated one; a
