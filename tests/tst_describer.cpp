@@ -67,11 +67,6 @@ QColor windowColour(const QWidget* box) {
     return QTest::qWaitForWindowActive(&d);
 }
 
-// The same, recording a failure without stopping the caller.
-void showActive(TfNewFileTypeDescriber& d) {
-    QVERIFY(showAndWaitActive(d));
-}
-
 // Types text key by key; characters without a key of their own arrive as
 // text, as from a keyboard layout that has them.
 void typeKeys(QWidget* box, const QString& text) {
@@ -581,7 +576,7 @@ private slots:
         QFETCH(bool, closes);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
-        showActive(d);
+        QVERIFY(showAndWaitActive(d));
         layOut(d, 2);
         if (edit.startsWith("saved")) {
             typeInto(d.edtElement[0], "First");
