@@ -90,8 +90,9 @@ struct BenchTypes {
         std::array<QString, 27> captions;
         for (int c = 1; c <= std::min(columns, int(captions.size())); ++c)
             captions[std::size_t(c - 1)] = QStringLiteral("Field %1").arg(c);
-        TypeStore::writeTypeDescription(QStringLiteral("Bench"), columns, QStringLiteral(","),
-                                        captions);
+        TypeStore::writeTypeDescription(
+            QStringLiteral("Bench"), TypeStore::TypeDescription::of(columns, QStringLiteral(",")),
+            captions);
     }
 };
 

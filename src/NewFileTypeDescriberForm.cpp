@@ -263,8 +263,10 @@ void TfNewFileTypeDescriber::btnSaveChangesClick() {
     for (std::size_t i = 0; i < captions.size(); ++i)
         captions[i] = trimmed(edtElement[i]->text());
     const QString name = edtFileTypeName->text();
-    TypeStore::writeTypeDescription(NormalizeTypeName(name), udNumElsPosition(),
-                                    trimmed(edtDelimiterChar->text()), captions);
+    TypeStore::TypeDescription description;
+    description.numberOfColumns = udNumElsPosition();
+    description.delimiter = trimmed(edtDelimiterChar->text());
+    TypeStore::writeTypeDescription(NormalizeTypeName(name), description, captions);
     // The captions are on disk from here on, even should the list fail below.
     SavedElementsText = ElementsText();
     TypeStore::appendToTypeList(trimmed(name));

@@ -81,7 +81,7 @@ private slots:
         std::array<QString, 27> captions;
         captions[0] = "Author";
         captions[2] = "ISBN";
-        TypeStore::writeTypeDescription("Books", 4, "", captions);
+        TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(4, ""), captions);
         QVERIFY(QFile::exists(env.descriptionFile("Books")));
         const auto d = TypeStore::readTypeDescription("Books");
         QCOMPARE(d.numberOfColumns, 4);
@@ -90,8 +90,53 @@ private slots:
         // Writing again erases the captions of the earlier description.
         captions = {};
         captions[0] = "Only";
-        TypeStore::writeTypeDescription("Books", 1, ";", captions);
+        TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(1, ";"), captions);
         QCOMPARE(TypeStore::readCaptions("Books", 3), QStringList({"Only", "?", "?"}));
+    }
+
+    void splittingChoicesRoundTrip_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("headerLine");
+        QTest::addColumn<QString>("commentPrefix");
+        QTest::newRow("tab") << "\t" << false << true << "#";
+        QTest::newRow("space") << " " << false << false << "";
+        QTest::newRow("quoted comma") << "," << true << true << "";
+        QTest::newRow("a quote itself") << "\"" << false << false << " ;";
+        QTest::newRow("nothing") << "" << false << false << "";
+    }
+    void splittingChoicesRoundTrip() {
+        QFETCH(QString, delimiter);
+        QFETCH(bool, quoted);
+        QFETCH(bool, headerLine);
+        QFETCH(QString, commentPrefix);
+        TestEnvironment env;
+        TypeStore::TypeDescription written = TypeStore::TypeDescription::of(3, delimiter);
+        written.quoted = quoted;
+        written.headerLine = headerLine;
+        written.commentPrefix = commentPrefix;
+        TypeStore::writeTypeDescription("T", written, {});
+        QCOMPARE(TypeStore::readTypeDescription("T"), written);
+        // Choices turned off again leave no key behind.
+        TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(3, ","), {});
+        QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(3, ","));
+        QVERIFY(!env.readFile(env.descriptionFile("T")).contains("Quoted"));
+    }
+
+    void handWrittenTabDelimiterIsKept_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("bare tab") << QByteArray("Delimiter=\t") << "\t";
+        QTest::newRow("tab after blank") << QByteArray("Delimiter = \t") << "\t";
+        QTest::newRow("blanks only") << QByteArray("Delimiter=  ") << "";
+        QTest::newRow("old comma") << QByteArray("Delimiter=,") << ",";
+    }
+    void handWrittenTabDelimiterIsKept() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, delimiter);
+        TestEnvironment env;
+        env.writeDescription("T", "[General]\r\nNumCols=2\r\n" + line + "\r\n");
+        QCOMPARE(TypeStore::readTypeDescription("T").delimiter, delimiter);
     }
 
     void descriptionNamesIgnoreAsciiCase() {
@@ -103,7 +148,7 @@ private slots:
         QCOMPARE(TypeStore::delimiterForDataFile("/d/SALES.csv"), QString("!")); // exact wins
         QCOMPARE(TypeStore::delimiterForDataFile("/d/Sales.csv"), QString("|"));
         QCOMPARE(TypeStore::delimiterForDataFile("/d/other.csv"), QString(","));
-        TypeStore::writeTypeDescription("BOOKS", 2, ",", {});
+        TypeStore::writeTypeDescription("BOOKS", TypeStore::TypeDescription::of(2, ","), {});
         QCOMPARE(QDir(env.descriptionDir()).entryList({"*.ini"}, QDir::Files, QDir::Name),
                  QStringList({"SALES.ini", "Sales.ini", "books.ini"}));
     }
@@ -123,7 +168,9 @@ private slots:
         QDir().mkpath(env.descriptionDir());
         QCOMPARE(TypeStore::descriptionPath(name), QString());
         QCOMPARE(TypeStore::readTypeDescription(name).numberOfColumns, 5);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, TypeStore::writeTypeDescription(name, 1, ",", {}));
+        QVERIFY_THROWS_EXCEPTION(
+            PlatformError,
+            TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(1, ","), {}));
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList({"escape.ini"}));
     }
 };

@@ -75,12 +75,50 @@ QString descriptionPath(const QString& typeName) {
     return dir.filePath(fileName);
 }
 
+namespace {
+
+const QString kNumCols = QStringLiteral("NumCols");
+const QString kDelimiter = QStringLiteral("Delimiter");
+const QString kQuoted = QStringLiteral("Quoted");
+const QString kHeaderLine = QStringLiteral("HeaderLine");
+const QString kCommentPrefix = QStringLiteral("CommentPrefix");
+
+// A tab typed into the file by hand after "Delimiter=" is a blank to the reader;
+// it is the delimiter all the same.
+QString delimiterOf(const ProfileFile& ini) {
+    const QString stored =
+        ini.readString(kGeneral, kDelimiter, QString::fromLatin1(kDefaultDelimiter));
+    if (!stored.isEmpty())
+        return stored;
+    const QString raw = ini.readUntrimmedString(kGeneral, kDelimiter);
+    return raw.count(u'\t') == 1 && raw.count(u' ') == raw.size() - 1 ? QStringLiteral("\t")
+                                                                      : stored;
+}
+
+bool flagOf(const ProfileFile& ini, const QString& key) {
+    return ini.readInteger(kGeneral, key, 0) != 0;
+}
+
+// Values with blanks at either end, or already in quotes, are quoted so that the
+// reader gives them back as they are.
+QString storedValue(const QString& value) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const bool needsQuotes =
+        !value.isEmpty() && (blank(value.front()) || blank(value.back()) ||
+                             (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
+    return needsQuotes ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+} // namespace
+
 TypeDescription readTypeDescription(const QString& typeName) {
     const ProfileFile ini(descriptionPath(typeName));
     TypeDescription d;
-    d.numberOfColumns = ini.readInteger(kGeneral, QStringLiteral("NumCols"), kDefaultNumCols);
-    d.delimiter = ini.readString(kGeneral, QStringLiteral("Delimiter"),
-                                 QString::fromLatin1(kDefaultDelimiter));
+    d.numberOfColumns = ini.readInteger(kGeneral, kNumCols, kDefaultNumCols);
+    d.delimiter = delimiterOf(ini);
+    d.quoted = flagOf(ini, kQuoted);
+    d.headerLine = flagOf(ini, kHeaderLine);
+    d.commentPrefix = ini.readString(kGeneral, kCommentPrefix, QString());
     return d;
 }
 
@@ -103,7 +141,7 @@ QStringList readCaptions(const QString& typeName, int count) {
     return captions;
 }
 
-void writeTypeDescription(const QString& typeName, int numberOfColumns, const QString& delimiter,
+void writeTypeDescription(const QString& typeName, const TypeDescription& description,
                           const std::array<QString, 27>& captions) {
     const QString path = descriptionPath(typeName);
     if (path.isEmpty())
@@ -111,8 +149,20 @@ void writeTypeDescription(const QString& typeName, int numberOfColumns, const QS
     QDir().mkpath(descriptionDirectory());
     ProfileFile ini(path);
     ini.eraseSection(kColNames);
-    ini.writeInteger(kGeneral, QStringLiteral("NumCols"), numberOfColumns);
-    ini.writeString(kGeneral, QStringLiteral("Delimiter"), delimiter);
+    ini.writeInteger(kGeneral, kNumCols, description.numberOfColumns);
+    ini.writeString(kGeneral, kDelimiter, storedValue(description.delimiter));
+    const auto writeFlag = [&ini](const QString& key, bool set) {
+        if (set)
+            ini.writeInteger(kGeneral, key, 1);
+        else
+            ini.deleteKey(kGeneral, key);
+    };
+    writeFlag(kQuoted, description.quoted);
+    writeFlag(kHeaderLine, description.headerLine);
+    if (description.commentPrefix.isEmpty())
+        ini.deleteKey(kGeneral, kCommentPrefix);
+    else
+        ini.writeString(kGeneral, kCommentPrefix, storedValue(description.commentPrefix));
     for (int k = 1; k <= int(captions.size()); ++k) {
         if (!captions[k - 1].isEmpty())
             ini.writeString(kColNames, captionKey(k), captions[k - 1]);

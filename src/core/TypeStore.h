@@ -32,9 +32,27 @@ QString descriptionDirectory();
 // outside the directory ("/", "\", NUL, "." or "..").
 QString descriptionPath(const QString& typeName);
 
+// How a type's files are cut into records and fields. Descriptions without the
+// newer keys ("Quoted", "HeaderLine", "CommentPrefix") split as they always did.
 struct TypeDescription {
     int numberOfColumns = kDefaultNumCols;
     QString delimiter = QString::fromLatin1(kDefaultDelimiter);
+    // Fields may be enclosed in double quotes, RFC 4180 style.
+    bool quoted = false;
+    // The first record of a file holds captions and is not shown as data.
+    bool headerLine = false;
+    // Lines starting with this text are comments and not records; empty: none.
+    QString commentPrefix;
+
+    bool operator==(const TypeDescription&) const = default;
+
+    // A description with the given columns and delimiter and no other choice.
+    static TypeDescription of(int columns, const QString& delimiter) {
+        TypeDescription d;
+        d.numberOfColumns = columns;
+        d.delimiter = delimiter;
+        return d;
+    }
 };
 TypeDescription readTypeDescription(const QString& typeName);
 
@@ -45,9 +63,11 @@ QString readCaption(const QString& typeName, int k);
 QStringList readCaptions(const QString& typeName, int count);
 
 // Writes a description: erases "ColNames", writes "General" keys, then every
-// non-empty caption k as "ElCaption<k>"; the file is replaced atomically. Throws
-// PlatformError "Unable to write to ..." on failure.
-void writeTypeDescription(const QString& typeName, int numberOfColumns, const QString& delimiter,
+// non-empty caption k as "ElCaption<k>"; the file is replaced atomically. A
+// delimiter with blanks at either end (a tab, a space) is written in double
+// quotes so that it reads back; the newer keys are written only when set.
+// Throws PlatformError "Unable to write to ..." on failure.
+void writeTypeDescription(const QString& typeName, const TypeDescription& description,
                           const std::array<QString, 27>& captions);
 
 // The delimiter for a data file: "Delimiter" of the description named after the

@@ -97,6 +97,16 @@ QString ProfileFile::readString(const QString& section, const QString& key,
     return value(section, key).value_or(fallback);
 }
 
+QString ProfileFile::readUntrimmedString(const QString& section, const QString& key) const {
+    Section s;
+    if (!findSection(section, &s))
+        return {};
+    const qsizetype line = findKey(s, key);
+    if (line < 0)
+        return {};
+    return m_lines[line].sliced(m_lines[line].indexOf(u'=') + 1);
+}
+
 bool ProfileFile::parseInteger(const QString& text, int* value) {
     QStringView t = text;
     while (!t.isEmpty() && t.front().unicode() <= 32)
@@ -188,6 +198,17 @@ void ProfileFile::eraseSection(const QString& section) {
         m_lines.remove(s.header, s.end - s.header);
         m_dirty = true;
     }
+}
+
+void ProfileFile::deleteKey(const QString& section, const QString& key) {
+    Section s;
+    if (!findSection(section, &s))
+        return;
+    const qsizetype line = findKey(s, key);
+    if (line < 0)
+        return;
+    m_lines.remove(line);
+    m_dirty = true;
 }
 
 void ProfileFile::updateFile() {

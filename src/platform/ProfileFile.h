@@ -19,10 +19,14 @@ public:
 
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
     int readInteger(const QString& section, const QString& key, int fallback) const;
+    // Everything after the "=" as it stands; empty when the key is missing.
+    QString readUntrimmedString(const QString& section, const QString& key) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void eraseSection(const QString& section);
+    // Removes the key's line; nothing happens when it is missing.
+    void deleteKey(const QString& section, const QString& key);
 
     // Throws PlatformError "Unable to write to ..." when the file cannot be written.
     void updateFile();
