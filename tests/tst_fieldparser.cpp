@@ -17,9 +17,9 @@ private slots:
         QTest::newRow("last") << "a,b,c"
                               << "," << 3 << "c";
         QTest::newRow("past the last") << "a,b,c"
-                                       << "," << 4 << "c";
+                                       << "," << 4 << "";
         QTest::newRow("far past") << "a,b,c"
-                                  << "," << 9 << "c";
+                                  << "," << 9 << "";
         QTest::newRow("empty middle") << "a,,c"
                                       << "," << 2 << "";
         QTest::newRow("empty first") << ",b"
@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(record[2], QString());
         QCOMPARE(record[3], QString("old"));
         splitRecordInto(u"1,2,3", 40, u",", record);
-        QCOMPARE(record[26], QString("3"));
+        QCOMPARE(record[2], QString("3"));
+        QCOMPARE(record[26], QString()); // fields the line does not have are empty
     }
 
     void measuresTheWidestField() {

@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(w.CurrentDelimiter, QString(","));
         QCOMPARE(w.gridModel()->rowCount(), 4);
         QCOMPARE(row(w, 0), QStringList({"a", "b", "c"}));
-        QCOMPARE(row(w, 1), QStringList({"d", "e", "e"}));
+        QCOMPARE(row(w, 1), QStringList({"d", "e", ""})); // no third field: an empty cell
         QCOMPARE(row(w, 2), QStringList({"spaced", "", "x"}));
         QCOMPARE(row(w, 3), QStringList({"", "", ""}));
         QCOMPARE(w.lblRecCount->text(), QString("4 Rows"));

@@ -10,31 +10,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-std::size_t findDelimiter(const char* text, std::size_t from, std::size_t end,
-                          const QByteArray& delimiter) {
-    const std::size_t n = std::size_t(delimiter.size());
-    const char first = delimiter[0];
-    while (from + n <= end) {
-        const void* hit = std::memchr(text + from, first, end - from - n + 1);
-        if (!hit)
-            return std::size_t(-1);
-        const std::size_t at = std::size_t(static_cast<const char*>(hit) - text);
-        if (n == 1 || std::memcmp(text + at + 1, delimiter.constData() + 1, n - 1) == 0)
-            return at;
-        from = at + 1;
-    }
-    return std::size_t(-1);
-}
-
-QString decodeTrimmed(const char* text, ByteSpan span, TextEncoding encoding) {
-    std::size_t b = span.begin, e = span.end;
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
-        --e;
-    return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
-}
-
 } // namespace
 
 FileBuffer::FileBuffer(std::size_t size) : m_capacity(size) {
@@ -97,50 +72,11 @@ std::uint64_t* LineStarts::widen(Chunk& chunk, std::size_t filled) {
     return chunk.wide;
 }
 
-DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encoding) {
-    DelimiterBytes d;
-    if (delimiter.isEmpty())
-        return d;
-    const auto bytes = encodeText(delimiter, encoding);
-    if (!bytes)
-        return d;
-    d.bytes = *bytes;
-    // One character: a UTF-8 sequence is as long as its lead byte says.
-    d.skip = 1;
-    if (encoding == TextEncoding::Utf8) {
-        const auto lead = static_cast<unsigned char>(d.bytes[0]);
-        d.skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    }
-    return d;
-}
-
-int cutFields(const char* text, ByteSpan line, const DelimiterBytes& delimiter, int maxFields,
-              ByteSpan* out) {
-    if (!delimiter.found() || maxFields < 1)
-        return 0;
-    std::size_t p = findDelimiter(text, line.begin, line.end, delimiter.bytes);
-    if (p == std::size_t(-1))
-        return 0;
-    int count = 0;
-    std::size_t start = line.begin;
-    for (;;) {
-        out[count++] = {start, p};
-        if (count == maxFields)
-            return count;
-        start = p + delimiter.skip;
-        p = findDelimiter(text, start, line.end, delimiter.bytes);
-        if (p == std::size_t(-1)) {
-            out[count++] = {start, line.end};
-            return count;
-        }
-    }
-}
-
 DataFile::DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
-                   DelimiterBytes delimiter, std::vector<LineStarts> lineStarts,
+                   SplitRule rule, std::vector<LineStarts> lineStarts,
                    std::vector<int> widestFields)
     : m_buffer(std::move(buffer)), m_textSize(textSize), m_encoding(encoding),
-      m_delimiter(std::move(delimiter)), m_widestFields(std::move(widestFields)) {
+      m_rule(std::move(rule)), m_widestFields(std::move(widestFields)) {
     for (auto& segment : lineStarts) {
         if (!segment.empty())
             m_lineStarts.push_back(std::move(segment));
@@ -184,13 +120,11 @@ QStringList DataFile::cells(std::size_t i, int columns) const {
         return result;
     result.reserve(columns);
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
-    const int count = cutFields(m_buffer->data(), line(i), m_delimiter, columns, spans.data());
+    const int count = cutFields(m_buffer->data(), line(i), m_rule, columns, spans.data());
     for (int c = 0; c < columns; ++c) {
-        if (count == 0)
-            result.append(QString());
-        else
-            result.append(decodeTrimmed(m_buffer->data(),
-                                        spans[std::size_t(std::min(c, count - 1))], m_encoding));
+        result.append(
+            c < count ? fieldText(m_buffer->data(), spans[std::size_t(c)], m_rule, m_encoding, true)
+                      : QString());
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SplitRule.h"
 #include "platform/TextCodec.h"
 
 #include <climits>
@@ -30,34 +31,6 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_mapped = 0;
 };
-
-// The delimiter as bytes of the file's encoding. After a match, skip bytes (one
-// character) are passed over before searching on. An empty delimiter, or one the
-// encoding cannot hold, is never found.
-struct DelimiterBytes {
-    QByteArray bytes;
-    std::size_t skip = 0;
-    bool found() const { return !bytes.isEmpty(); }
-    // At most one byte: an ASCII character, the same in every encoding, or none.
-    bool oneByte() const { return bytes.size() <= 1; }
-    // The byte a one-byte scan looks for. Without a delimiter nothing is ever
-    // split: an LF stands in, as it always ends a line before it could split one.
-    char scanByte() const { return found() ? bytes[0] : '\n'; }
-
-    static DelimiterBytes from(const QString& delimiter, TextEncoding encoding);
-};
-
-struct ByteSpan {
-    std::size_t begin;
-    std::size_t end;
-};
-
-// Cuts line (begin..end of text) into at most maxFields fields, as field
-// extraction does it, writing their spans to out. Returns how many were cut: 0
-// when the line holds no delimiter. A field asked for past the last one is the
-// last field, so callers use out[count - 1] for n > count.
-int cutFields(const char* text, ByteSpan line, const DelimiterBytes& delimiter, int maxFields,
-              ByteSpan* out);
 
 // The start of every line of a range of text, in chunks of whole huge pages so
 // that growing it never copies what it holds and costs few page faults. A chunk
@@ -116,8 +89,7 @@ private:
 class DataFile {
 public:
     DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
-             DelimiterBytes delimiter, std::vector<LineStarts> lineStarts,
-             std::vector<int> widestFields);
+             SplitRule rule, std::vector<LineStarts> lineStarts, std::vector<int> widestFields);
 
     std::size_t lineCount() const { return m_lineCount; }
     TextEncoding encoding() const { return m_encoding; }
@@ -127,8 +99,8 @@ public:
     ByteSpan line(std::size_t i) const;
     QString lineText(std::size_t i) const;
 
-    // Cells 1..columns of line i: the fields, trimmed; empty strings for a line
-    // without the delimiter.
+    // Cells 1..columns of line i: the fields, trimmed; empty strings for fields
+    // the line does not have (all of them for a line without the delimiter).
     QStringList cells(std::size_t i, int columns) const;
 
     // Widest untrimmed field n (from 1) over all lines, in characters as shown;
@@ -139,7 +111,7 @@ private:
     std::unique_ptr<FileBuffer> m_buffer;
     std::size_t m_textSize;
     TextEncoding m_encoding;
-    DelimiterBytes m_delimiter;
+    SplitRule m_rule;
     std::vector<LineStarts> m_lineStarts;    // in segments, in order
     std::vector<std::size_t> m_segmentFirst; // first line of each segment
     std::size_t m_lineCount = 0;

@@ -462,18 +462,17 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
                       .arg(kMaxLoadableLines));
     }
 
-    // A line with k fields gives its last field for every field n > k.
     std::vector<int> widest(std::size_t(columns), 0);
-    std::int64_t tailSoFar = 0;
     for (std::size_t n = 0; n < widest.size(); ++n) {
-        const std::int64_t w = std::max({head.widest[n], rest.widest[n], tailSoFar});
+        const std::int64_t w = std::max(head.widest[n], rest.widest[n]);
         widest[n] = int(std::min<std::int64_t>(w, INT_MAX / 8));
-        tailSoFar = std::max({tailSoFar, head.tail[n], rest.tail[n]});
     }
 
     std::vector<LineStarts> segments;
     segments.push_back(std::move(head.starts));
     segments.push_back(std::move(rest.starts));
-    return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, delimiter,
+    SplitRule rule;
+    rule.delimiter = delimiter;
+    return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, rule,
                                             std::move(segments), std::move(widest));
 }

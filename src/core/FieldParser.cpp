@@ -28,11 +28,11 @@ std::optional<QString> fieldOf(QStringView line, int n, QStringView delimiter) {
     while (c <= n - 1) {
         s = s.sliced(p + characterSize(s, p));
         p = find(s, delimiter);
-        if (p < 0)
-            return s.toString();
         ++c;
         if (c == n)
-            return s.first(p).toString();
+            return p < 0 ? s.toString() : s.first(p).toString();
+        if (p < 0)
+            return QString(); // the line has no field n
     }
     return std::nullopt;
 }

@@ -10,8 +10,7 @@
 // Cutting one line into its delimited fields. Field k runs from the end of the
 // (k-1)-th delimiter to the k-th; the delimiter is searched for as a whole string
 // and after a match exactly one character of it is skipped. A line without the
-// delimiter has no fields at all; asking for a field past the last one gives the
-// last field.
+// delimiter has no fields at all; a field past the last one is empty.
 
 constexpr int kSlotCount = 27;
 using RecordSlots = std::array<QString, kSlotCount>;

@@ -51,29 +51,6 @@ template <bool countUtf8> BlockMasks classify(const char* p, __m128i vDelimiter)
 
 } // namespace
 
-std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
-    std::size_t i = from;
-    for (; i + 16 <= end; i += 16) {
-        if (const unsigned m = breaksIn(load16(text + i)))
-            return i + std::size_t(std::countr_zero(m));
-    }
-    for (; i < end; ++i) {
-        if (text[i] == '\r' || text[i] == '\n')
-            return i;
-    }
-    return end;
-}
-
-std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end) {
-    const std::size_t br = nextBreak(text, from, end);
-    if (br >= end)
-        return end;
-    std::size_t next = br + 1;
-    if (text[br] == '\r' && next < end && text[next] == '\n')
-        ++next;
-    return next;
-}
-
 template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::start(std::size_t begin) {
     m_fieldStart = begin;
     m_fieldAdjust = m_adjustBase;
@@ -224,6 +201,8 @@ namespace {
 void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
                       const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
                       LoadProgress* progress) {
+    SplitRule rule;
+    rule.delimiter = delimiter;
     const int columns = int(out.widest.size());
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
     std::size_t reported = begin;
@@ -232,9 +211,9 @@ void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
         if (!out.addLine(lineStart))
             return;
         const std::size_t br = nextBreak(text, lineStart, end);
-        const int count = cutFields(text, {lineStart, br}, delimiter, columns, spans.data());
-        for (int n = 1; count > 0 && n <= columns; ++n) {
-            const ByteSpan s = spans[std::size_t(std::min(n, count) - 1)];
+        const int count = cutFields(text, {lineStart, br}, rule, columns, spans.data());
+        for (int n = 1; n <= count; ++n) {
+            const ByteSpan s = spans[std::size_t(n - 1)];
             const std::size_t length = encoding == TextEncoding::Utf8
                                            ? utf16LengthOfUtf8(text + s.begin, s.end - s.begin)
                                            : s.end - s.begin;

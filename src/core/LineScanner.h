@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataFile.h"
+#include "core/LineBreaks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +33,6 @@ struct ScanOutput {
         return true;
     }
 };
-
-// The first CR or LF at or after from; end when there is none.
-std::size_t nextBreak(const char* text, std::size_t from, std::size_t end);
-
-// The start of the first line after the break at or after from; end when none.
-std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end);
 
 // Indexes lines split at a one-byte delimiter, sixteen bytes compared at a time so
 // that only delimiters and breaks are visited. The text can be fed in pieces as

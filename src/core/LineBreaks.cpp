@@ -1,0 +1,29 @@
+#include "core/LineBreaks.h"
+
+#include <bit>
+#include <emmintrin.h>
+
+std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
+    std::size_t i = from;
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+        if (m)
+            return i + std::size_t(std::countr_zero(m));
+    }
+    for (; i < end; ++i) {
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    }
+    return end;
+}
+
+std::size_t afterBreak(const char* text, std::size_t br, std::size_t end) {
+    if (br >= end)
+        return end;
+    std::size_t next = br + 1;
+    if (text[br] == '\r' && next < end && text[next] == '\n')
+        ++next;
+    return next;
+}

@@ -1,0 +1,192 @@
+#include "core/SplitRule.h"
+
+#include "core/LineBreaks.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool delimiterAt(const char* text, std::size_t at, std::size_t end, const QByteArray& delimiter) {
+    const std::size_t n = std::size_t(delimiter.size());
+    return at + n <= end && text[at] == delimiter[0] &&
+           (n == 1 || std::memcmp(text + at + 1, delimiter.constData() + 1, n - 1) == 0);
+}
+
+std::size_t findDelimiter(const char* text, std::size_t from, std::size_t end,
+                          const QByteArray& delimiter) {
+    const std::size_t n = std::size_t(delimiter.size());
+    const char first = delimiter[0];
+    while (from + n <= end) {
+        const void* hit = std::memchr(text + from, first, end - from - n + 1);
+        if (!hit)
+            return std::size_t(-1);
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - text);
+        if (n == 1 || std::memcmp(text + at + 1, delimiter.constData() + 1, n - 1) == 0)
+            return at;
+        from = at + 1;
+    }
+    return std::size_t(-1);
+}
+
+// The next delimiter outside quotes at or after from; -1 when none. inQuote
+// carries the quote state in and out.
+std::size_t findQuotedDelimiter(const char* text, std::size_t from, std::size_t end,
+                                const SplitRule& rule, bool& inQuote) {
+    for (std::size_t p = from; p < end; ++p) {
+        if (text[p] == '"' && p != rule.literalQuote)
+            inQuote = !inQuote;
+        else if (!inQuote && delimiterAt(text, p, end, rule.delimiter.bytes))
+            return p;
+    }
+    return std::size_t(-1);
+}
+
+std::size_t nextDelimiter(const char* text, std::size_t from, std::size_t end,
+                          const SplitRule& rule, bool& inQuote) {
+    return rule.quoted ? findQuotedDelimiter(text, from, end, rule, inQuote)
+                       : findDelimiter(text, from, end, rule.delimiter.bytes);
+}
+
+} // namespace
+
+DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encoding) {
+    DelimiterBytes d;
+    if (delimiter.isEmpty())
+        return d;
+    const auto bytes = encodeText(delimiter, encoding);
+    if (!bytes)
+        return d;
+    d.bytes = *bytes;
+    // One character: a UTF-8 sequence is as long as its lead byte says.
+    d.skip = 1;
+    if (encoding == TextEncoding::Utf8) {
+        const auto lead = static_cast<unsigned char>(d.bytes[0]);
+        d.skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    }
+    return d;
+}
+
+SplitRule SplitRule::from(const QString& delimiter, bool quoted, const QString& commentPrefix,
+                          bool headerLine, TextEncoding encoding) {
+    SplitRule rule;
+    rule.delimiter = DelimiterBytes::from(delimiter, encoding);
+    rule.quoted = quoted;
+    if (!commentPrefix.isEmpty())
+        rule.commentPrefix = encodeText(commentPrefix, encoding).value_or(QByteArray());
+    rule.headerLine = headerLine;
+    return rule;
+}
+
+bool SplitRule::isComment(const char* text, std::size_t at, std::size_t end) const {
+    const std::size_t n = std::size_t(commentPrefix.size());
+    return n > 0 && at + n <= end && std::memcmp(text + at, commentPrefix.constData(), n) == 0;
+}
+
+int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxFields,
+              ByteSpan* out, bool* moreFields) {
+    if (moreFields)
+        *moreFields = false;
+    if (!rule.delimiter.found() || maxFields < 1)
+        return 0;
+    bool inQuote = false;
+    std::size_t p = nextDelimiter(text, record.begin, record.end, rule, inQuote);
+    if (p == std::size_t(-1))
+        return 0;
+    int count = 0;
+    std::size_t start = record.begin;
+    for (;;) {
+        out[count++] = {start, p};
+        start = p + rule.delimiter.skip;
+        if (count == maxFields) {
+            if (moreFields)
+                *moreFields = true;
+            return count;
+        }
+        p = nextDelimiter(text, start, record.end, rule, inQuote);
+        if (p == std::size_t(-1)) {
+            out[count++] = {start, record.end};
+            return count;
+        }
+    }
+}
+
+QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
+                  bool trim) {
+    std::size_t b = field.begin, e = field.end;
+    if (trim) {
+        while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+            ++b;
+        while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+            --e;
+    }
+    if (!rule.quoted || !std::memchr(text + b, '"', e - b))
+        return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
+    QByteArray shown;
+    shown.reserve(qsizetype(e - b));
+    bool inQuote = false;
+    for (std::size_t p = b; p < e; ++p) {
+        if (text[p] != '"' || p == rule.literalQuote) {
+            shown.append(text[p]);
+        } else if (inQuote && p + 1 < e && text[p + 1] == '"' && p + 1 != rule.literalQuote) {
+            shown.append('"');
+            ++p;
+        } else {
+            inQuote = !inQuote;
+        }
+    }
+    return decodeText(shown, encoding);
+}
+
+std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
+                      bool* open) {
+    if (open)
+        *open = false;
+    if (!rule.quoted)
+        return nextBreak(text, begin, end);
+    bool inQuote = false;
+    for (std::size_t p = begin; p < end; ++p) {
+        const char c = text[p];
+        if (c == '"' && p != rule.literalQuote)
+            inQuote = !inQuote;
+        else if (!inQuote && (c == '\r' || c == '\n'))
+            return p;
+    }
+    if (open)
+        *open = inQuote;
+    return end;
+}
+
+QList<QStringList> readRecords(QByteArrayView bytes, SplitRule rule, TextEncoding encoding,
+                               int maxRecords) {
+    const char* text = bytes.data();
+    const auto end = std::size_t(bytes.size());
+    QList<QStringList> records;
+    std::vector<ByteSpan> spans;
+    std::size_t at = 0;
+    while (at < end && records.size() < maxRecords) {
+        if (rule.isComment(text, at, end)) {
+            at = lineStartAfter(text, at, end);
+            continue;
+        }
+        bool open = false;
+        std::size_t stop = recordEnd(text, at, end, rule, &open);
+        if (open) {
+            // The quote that was never closed is an ordinary character.
+            rule.literalQuote =
+                std::size_t(static_cast<const char*>(memrchr(text + at, '"', end - at)) - text);
+            stop = recordEnd(text, at, end, rule);
+        }
+        const ByteSpan record{at, stop};
+        spans.resize(stop - at + 1);
+        int count = cutFields(text, record, rule, int(spans.size()), spans.data());
+        if (count == 0)
+            spans[std::size_t(count++)] = record;
+        QStringList fields;
+        for (int f = 0; f < count; ++f)
+            fields.append(fieldText(text, spans[std::size_t(f)], rule, encoding, true));
+        records.append(fields);
+        at = afterBreak(text, stop, end);
+    }
+    return records;
+}

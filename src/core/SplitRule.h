@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/TextCodec.h"
+
+#include <cstddef>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The delimiter as bytes of the file's encoding. After a match, skip bytes (one
+// character) are passed over before searching on. An empty delimiter, or one the
+// encoding cannot hold, is never found.
+struct DelimiterBytes {
+    QByteArray bytes;
+    std::size_t skip = 0;
+    bool found() const { return !bytes.isEmpty(); }
+    // At most one byte: an ASCII character, the same in every encoding, or none.
+    bool oneByte() const { return bytes.size() <= 1; }
+    // The byte a one-byte scan looks for. Without a delimiter nothing is ever
+    // split: an LF stands in, as it always ends a line before it could split one.
+    char scanByte() const { return found() ? bytes[0] : '\n'; }
+
+    static DelimiterBytes from(const QString& delimiter, TextEncoding encoding);
+};
+
+struct ByteSpan {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// How the text of a data file is cut into records and a record into fields. A
+// record is a line; with quoting, a line break inside quotes belongs to its field,
+// so a record may span several lines.
+//
+// Quoting: every double quote starts or ends quoted text, wherever it stands in a
+// field; inside quoted text, two quotes in a row stand for one quote character, and
+// delimiters and line breaks are text. The quotes themselves are not shown. Should
+// the text end inside quotes, its last quote (the one that opened them) is an
+// ordinary character, so that an unclosed quote never swallows the rest of a file.
+//
+// Comments: a line that starts with the comment prefix, where a record would
+// start, is no record. The header line, when there is one, is the first record.
+struct SplitRule {
+    DelimiterBytes delimiter;
+    bool quoted = false;
+    QByteArray commentPrefix; // in the file's encoding; empty: no comments
+    bool headerLine = false;
+    // A quote at this offset is an ordinary character (see above); none by default.
+    std::size_t literalQuote = std::size_t(-1);
+
+    static SplitRule from(const QString& delimiter, bool quoted, const QString& commentPrefix,
+                          bool headerLine, TextEncoding encoding);
+
+    bool isComment(const char* text, std::size_t at, std::size_t end) const;
+};
+
+// Cuts record (begin..end of text, without its final break) into at most
+// maxFields fields, writing their spans (quotes included) to out. Returns how many
+// were cut: 0 when the record holds no delimiter outside quotes. Fields past
+// maxFields are not cut; moreFields tells whether there were any.
+int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxFields,
+              ByteSpan* out, bool* moreFields = nullptr);
+
+// What a field shows: with quoting, its quotes removed and doubled quotes made one.
+// trim first drops the characters of code 32 or less at both ends of the field.
+QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
+                  bool trim);
+
+// Where the record that starts at begin ends: its first line break outside quotes
+// (end when there is none). open tells whether the text ended inside quotes.
+std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
+                      bool* open = nullptr);
+
+// The records of a short text (a sample of a file), comment lines passed over,
+// each as the shown, trimmed texts of all its fields; a record without the
+// delimiter is one field. At most maxRecords records; the header line, if the
+// rule has one, is the first.
+QList<QStringList> readRecords(QByteArrayView text, SplitRule rule, TextEncoding encoding,
+                               int maxRecords);
