@@ -6,13 +6,23 @@
 #include <cstdint>
 #include <memory>
 #include <QString>
+#include <utility>
 
 // What to load: the file, the delimiter that splits it, and how many columns to
 // measure for their widest field.
 struct LoadRequest {
+    LoadRequest() = default;
+    LoadRequest(QString path, QString delimiter, int measuredColumns)
+        : path(std::move(path)), delimiter(std::move(delimiter)), measuredColumns(measuredColumns) {
+    }
+
     QString path;
     QString delimiter;
     int measuredColumns = 1;
+    // How records and fields are found besides the delimiter (see SplitRule).
+    bool quoted = false;
+    QString commentPrefix;
+    bool headerLine = false;
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;
