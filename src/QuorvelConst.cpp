@@ -52,6 +52,31 @@ constexpr const char* kHelpLines[] = {
 };
 } // namespace
 
+QString delimiterName(const QString& delimiter) {
+    if (delimiter == u"\t")
+        return QStringLiteral("Tab");
+    if (delimiter == u" ")
+        return QStringLiteral("Space");
+    return QLatin1Char('"') + delimiter + QLatin1Char('"');
+}
+
+QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
+                   const QString& delimiter) {
+    QStringList parts;
+    if (notes.cutAtNul)
+        parts << QStringLiteral("The text ends at a NUL byte; the rest of the file is not shown.");
+    if (notes.shrank)
+        parts << QStringLiteral("The file became shorter while it was read.");
+    if (records > 0 && !delimiter.isEmpty() && notes.delimitedRecords == 0)
+        parts << QStringLiteral("No record holds the delimiter %1.").arg(delimiterName(delimiter));
+    else if (notes.widerRecords > 0)
+        parts << QStringLiteral("%L1 of %L2 records have more fields than the type's %3 columns.")
+                     .arg(notes.widerRecords)
+                     .arg(records)
+                     .arg(columns);
+    return parts.join(u' ');
+}
+
 QString helpText() {
     QStringList lines;
     for (const char* line : kHelpLines)
