@@ -49,6 +49,12 @@ constexpr const char* kHelpLines[] = {
     "",
     "If you want to view the file itself (in its raw form), select the \"View Raw File\"",
     "button.",
+    "",
+    "How a file is split: the description named after the data file (its name up to",
+    "the first dot, or the whole name when it has none, so \"books.csv\" uses \"Books\"",
+    "and \"passwd\" uses \"passwd\") gives the delimiter and the other choices; when",
+    "there is no such description, the type you selected does. A cell for a field a",
+    "line does not have is left empty.",
 };
 } // namespace
 

@@ -56,14 +56,17 @@ private:
     static QStringList helpLines() { return QuorvelConst::helpText().split("\r\n"); }
 
 private slots:
-    void helpTextIsFortyTwoLinesJoinedWithCrLf() {
+    void helpTextIsLinesJoinedWithCrLf() {
         const QString text = QuorvelConst::helpText();
-        QCOMPARE(helpLines().size(), 42);
+        // The forty-two lines of the steps come first; what follows explains splitting.
+        QVERIFY(helpLines().size() > 42);
+        QCOMPARE(helpLines()[42], QString());
+        QVERIFY(text.contains("\"passwd\" uses \"passwd\""));
         QVERIFY(!text.endsWith('\n'));
         QVERIFY(!text.endsWith('\r'));
         // No break other than CR LF.
-        QCOMPARE(text.count('\r'), 41);
-        QCOMPARE(text.count('\n'), 41);
+        QCOMPARE(text.count('\r'), helpLines().size() - 1);
+        QCOMPARE(text.count('\n'), helpLines().size() - 1);
         for (const QString& line : helpLines())
             QVERIFY2(!line.endsWith(' '), qPrintable(line));
     }
