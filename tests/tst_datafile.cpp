@@ -326,6 +326,31 @@ private slots:
         }
     }
 
+    void aFileThatShrinksWhileReadIsNoted_data() {
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<bool>("parallel");
+        QTest::newRow("one range") << 5 << false;
+        QTest::newRow("two ranges") << 5 << true;
+        QTest::newRow("emptied") << 0 << true;
+    }
+    void aFileThatShrinksWhileReadIsNoted() {
+        QFETCH(int, keep);
+        QFETCH(bool, parallel);
+        TestEnvironment env;
+        const QString path = env.writeFile("log.csv", QByteArray("a,b\nc,d\n").repeated(1000));
+        LoadRequest request{path, ",", 2};
+        if (parallel)
+            request.parallelThreshold = 1;
+        request.sizeTaken = [&] { QVERIFY(QFile::resize(path, keep)); };
+        const auto file = loadDataFile(request);
+        QVERIFY(file->notes().shrank);
+        QCOMPARE(file->textSize(), std::size_t(keep));
+        QCOMPARE(file->lineCount(), std::size_t(keep > 0 ? 2 : 0));
+
+        request.sizeTaken = nullptr;
+        QVERIFY(!loadDataFile(request)->notes().shrank);
+    }
+
     void aCancelledLoadGivesNothing() {
         TestEnvironment env;
         const QString path = env.writeFile("big.csv", QByteArray(4'000'000, 'a'));

@@ -470,6 +470,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         file.available > size + kMemoryReserve ? file.available - size - kMemoryReserve : 0;
     const std::size_t lineLimit =
         std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint64_t)));
+    if (request.sizeTaken)
+        request.sizeTaken();
 
     const Bom bom = peekByteOrderMark(fd.get());
     const bool utf16 = bom == Bom::Utf16Le || bom == Bom::Utf16Be;

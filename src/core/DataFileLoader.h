@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <QString>
 #include <utility>
@@ -28,6 +29,9 @@ struct LoadRequest {
     std::size_t readChunk = std::size_t(1) << 20;
     // Below this size one thread does all the work: a second costs more than it saves.
     std::size_t parallelThreshold = std::size_t(1) << 20;
+    // Called once the file's size has been taken, before it is read; tests change
+    // the file there.
+    std::function<void()> sizeTaken;
 };
 
 // Shared between a load and whoever waits for it: how far it is, and a request
