@@ -414,8 +414,6 @@ struct MemoryScan {
     TextEncoding encoding;
     bool countUtf8;
     std::size_t parallelThreshold;
-    // Quotes before end / 2 when known from reading; otherwise counted here.
-    std::size_t quotesBeforeMiddle = kNone;
 
     std::size_t split() const {
         if (end - begin < parallelThreshold)
