@@ -16,6 +16,7 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -426,14 +427,15 @@ QStringList localFiles(const QMimeData* data) {
 
 } // namespace
 
+// Nothing is taken while a dialog or a load's progress holds the window.
 void TfQuorvel::dragEnterEvent(QDragEnterEvent* event) {
-    if (!localFiles(event->mimeData()).isEmpty())
+    if (!QApplication::activeModalWidget() && !localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TfQuorvel::dropEvent(QDropEvent* event) {
     const QStringList files = localFiles(event->mimeData());
-    if (files.isEmpty())
+    if (files.isEmpty() || QApplication::activeModalWidget())
         return;
     event->acceptProposedAction();
     // The drop completes first: the file manager is not kept waiting while the

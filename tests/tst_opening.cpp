@@ -1,10 +1,12 @@
 #include "MainWindowDriver.h"
+#include "ModalWindow.h"
 #include "platform/Settings.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
 #include "ui/GridModel.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -250,6 +252,23 @@ private slots:
         QCOMPARE(w.dataFilePath(), books);
         QCOMPARE(w.FileTypeName, QString("Books"));
         QCOMPARE(row(w, 0), QStringList({"Ann", "Alpha", "2001"}));
+    }
+
+    void nothingIsTakenWhileADialogIsOpen() {
+        TestEnvironment env;
+        writeTypes(env);
+        const QString books = env.writeFile("books.csv", "Ann;Alpha;2001\r\n");
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::unique_ptr<QMimeData> data(filesData({books}));
+        bool taken = true;
+        QDialog dialog(&w);
+        whileModalOpen<QDialog>([&dialog] { dialog.exec(); },
+                                [&](QDialog&) { taken = dragAndDrop(w, data.get()); });
+        QVERIFY(!taken);
+        QTest::qWait(50);
+        QCOMPARE(w.gridModel()->file(), nullptr);
     }
 
     void textIsNotTakenForAFile() {
