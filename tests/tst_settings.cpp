@@ -83,6 +83,21 @@ private slots:
 
     // A settings file edited by hand, or not one at all, gives what it can and
     // never stops the program.
+    // A configuration folder that cannot be made: nothing is remembered, and
+    // nothing fails.
+    void unwritableFolderRemembersNothing() {
+        TestEnvironment env;
+        qputenv("XDG_CONFIG_HOME", env.writeFile("not-a-folder", "x").toLocal8Bit());
+        Settings::setLastType("Books");
+        Settings::setLastFolder("/data");
+        Settings::addRecentFile({"/data/a.csv", "Books"});
+        Settings::removeRecentFile("/data/b.csv");
+        QCOMPARE(Settings::lastType(), QString());
+        QCOMPARE(Settings::lastFolder(), QString());
+        QVERIFY(Settings::recentFiles().isEmpty());
+        QCOMPARE(env.readFile("not-a-folder"), QByteArray("x"));
+    }
+
     void damagedFileGivesWhatItCan_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("lastType");
