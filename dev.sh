@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+# appstream, desktop-file-utils: the tests validate the installed AppStream file and
+# desktop entry; dpkg-dev: the test of the Debian package (dpkg-shlibdeps).
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+    appstream desktop-file-utils dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -19,14 +22,19 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-case "${1:-}" in
+command=${1:-}
+shift || true
+case "$command" in
 run)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
     cmake --build build -j"$jobs" --target quorvel
-    # The examples folder is the working directory (its type list) and holds the
-    # descriptions, so the user's own configuration is left alone.
-    cd examples
-    XDG_CONFIG_HOME="$PWD/config" exec ../build/src/quorvel
+    # A fresh copy of the examples is the working directory (its type list) and
+    # holds the descriptions, so that neither the user's own configuration nor the
+    # repository changes: types described while trying go to the copy.
+    rm -rf build/examples
+    cp -R examples build/examples
+    cd build/examples
+    XDG_CONFIG_HOME="$PWD/config" exec ../src/quorvel "$@"
     ;;
 test)
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON
@@ -35,7 +43,7 @@ test)
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"
     ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run [quorvel's options and file] | $0 test" >&2
     exit 2
     ;;
 esac

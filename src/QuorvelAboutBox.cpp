@@ -1,5 +1,6 @@
 #include "QuorvelAboutBox.h"
 
+#include "core/TypeStore.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,18 @@ void TfAboutQuorvel::FormCreate() {
     const QString address = documentationUrl().toString();
     lblBooksLink->setText(address);
     lblBooksLink->setToolTip(address);
+    showTypeListFolder();
+}
+
+void TfAboutQuorvel::showTypeListFolder() {
+    const QFileInfo list(TypeStore::typeListPath());
+    const QString folder = list.absolutePath();
+    // A long folder has no blank to wrap at: it loses its middle rather than its end.
+    lblAboutSpiel3->ensurePolished();
+    const QString shown = lblAboutSpiel3->fontMetrics().elidedText(
+        QDir::toNativeSeparators(folder), Qt::ElideMiddle, lblAboutSpiel3->width());
+    lblAboutSpiel3->setText(lblAboutSpiel3->text().arg(shown));
+    lblAboutSpiel3->setToolTip(QDir::toNativeSeparators(list.absoluteFilePath()));
 }
 
 void TfAboutQuorvel::FixWindowSize() {

@@ -27,6 +27,8 @@ public:
     void FormShow() override;
     void lblBooksLinkClick();
     void FixWindowSize();
+    // The third note names the folder of the type list in use.
+    void showTypeListFolder();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

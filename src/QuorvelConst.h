@@ -16,6 +16,12 @@ inline constexpr char kNameAlreadyUsed[] =
 inline constexpr char kElementSkipped[] = "At least one element was skipped. Fix that first.";
 inline constexpr char kFileSuccessfullyCreatedFormat[] = "%s file successfully created";
 inline constexpr char kUnsavedChanges[] = "There are unsaved changes. Close anyway?";
+inline constexpr char kNoSuchTypeFormat[] = "There is no file type named \"%1\".";
+inline constexpr char kRecentFileGoneFormat[] =
+    "%1 is no longer there. It has been taken off the recent files.";
+inline constexpr char kNoRecentFiles[] = "No recent files";
+inline constexpr char kOnlyFirstDroppedFormat[] =
+    "%1 files were dropped; only the first, %2, is opened.";
 
 // What the main window says beside the record count about a file it has loaded:
 // records with more fields than the type's columns, a delimiter found nowhere, a

@@ -2,6 +2,7 @@
 
 #include "NewFileTypeDescriberForm.h"
 #include "platform/PlatformError.h"
+#include "platform/Settings.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/Dialogs.h"
 #include "QuorvelAboutBox.h"
@@ -15,12 +16,18 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressDialog>
+#include <QShortcut>
+#include <QTimer>
 
 TfQuorvel* fQuorvel = nullptr;
 
@@ -43,7 +50,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     btnCreateNewFileType->setIcon(Pictures::buttonPicture(QStringLiteral("describe-type")));
     btnHelp->setIcon(Pictures::buttonPicture(QStringLiteral("help")));
     btnAbout->setIcon(Pictures::buttonPicture(QStringLiteral("about")));
-    m_model = new GridModel(7, kRowsAfterTypeChoice, this);
+    m_model = new GridModel(kColumnsWithoutType, kRowsAfterTypeChoice, this);
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));
     QPalette palette = strgrd->palette();
@@ -51,8 +58,12 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     strgrd->setPalette(palette);
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
+    setAcceptDrops(true);
+    m_lastDirectory = Settings::lastFolder();
+    setUpRecentFiles();
     connectHandlers();
     InitWindow();
+    runHandler([this] { restoreLastType(); });
 }
 
 TfQuorvel::~TfQuorvel() {
@@ -129,17 +140,73 @@ void TfQuorvel::cmbxFileTypeCloseUp() {
     FileTypeName = trimmed(cmbxFileType->itemText(selected));
     LoadTypeDescription();
     LoadColumnCaptions();
+    Settings::setLastType(FileTypeName);
+}
+
+void TfQuorvel::selectType(int typeIndex) {
+    cmbxFileType->setCurrentIndex(typeIndex);
+    cmbxFileTypeCloseUp();
+}
+
+void TfQuorvel::forgetType() {
+    cmbxFileType->setCurrentIndex(-1);
+    cmbxFileType->setEditText(QString());
+    btnOpenFile->setEnabled(false);
+    FileTypeName.clear();
+    NumberOfColumns = 0;
+    m_model->setColumnCount(kColumnsWithoutType);
+    for (int c = 0; c < kColumnsWithoutType; ++c)
+        m_model->setCaption(c, QString());
+}
+
+void TfQuorvel::restoreLastType() {
+    const int index = typeIndexNamed(Settings::lastType());
+    if (index >= 0)
+        selectType(index);
+}
+
+int TfQuorvel::typeIndexNamed(const QString& typeName) const {
+    // Names are compared as the describer stores them: "Monthly Sales" finds
+    // "Monthly_Sales"; an exact match comes before one in another case.
+    const QString wanted = NormalizeTypeName(typeName);
+    if (wanted.isEmpty())
+        return -1;
+    const auto find = [this, &wanted](Qt::CaseSensitivity sensitivity) {
+        for (int i = 0; i < cmbxFileType->count(); ++i) {
+            if (NormalizeTypeName(cmbxFileType->itemText(i)).compare(wanted, sensitivity) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const int exact = find(Qt::CaseSensitive);
+    return exact >= 0 ? exact : find(Qt::CaseInsensitive);
+}
+
+int TfQuorvel::typeIndexForFile(const QString& path) const {
+    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
+    if (description.isEmpty() || !QFileInfo(description).isFile())
+        return -1;
+    for (int i = 0; i < cmbxFileType->count(); ++i) {
+        if (TypeStore::descriptionPath(trimmed(cmbxFileType->itemText(i))) == description)
+            return i;
+    }
+    return -1;
 }
 
 void TfQuorvel::btnOpenFileClick() {
     const QString chosen = getOpenFileName(this, m_lastDirectory);
     if (chosen.isEmpty())
         return;
+    openDataFile(chosen);
+}
+
+bool TfQuorvel::openDataFile(const QString& path) {
     const QString previousPath = DataFilePath;
     const QString previousDelimiter = CurrentDelimiter;
     const TypeStore::TypeDescription previousSplit = m_split;
-    DataFilePath = QFileInfo(chosen).absoluteFilePath();
+    DataFilePath = QFileInfo(path).absoluteFilePath();
     m_lastDirectory = QFileInfo(DataFilePath).absolutePath();
+    Settings::setLastFolder(m_lastDirectory);
     m_split = SplitDescriptionFor(DataFilePath);
     CurrentDelimiter = ReadDelimiterFor();
     bool loaded = false;
@@ -153,12 +220,48 @@ void TfQuorvel::btnOpenFileClick() {
         DataFilePath = previousPath;
         CurrentDelimiter = previousDelimiter;
         m_split = previousSplit;
-        return;
+        return false;
     }
     btnViewRawFile->setEnabled(true);
     lblFileOrigin->setText(DataFilePath);
     lblFileOrigin->adjustSize();
     SizeColumns();
+    Settings::addRecentFile({DataFilePath, FileTypeName});
+    return true;
+}
+
+void TfQuorvel::openAtStart(const QString& path, const QString& typeName) {
+    if (path.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, path, typeName] {
+        runHandler([this, &path, &typeName] { openFileFrom(path, typeName); });
+    });
+}
+
+void TfQuorvel::openFileFrom(const QString& path, const QString& typeName) {
+    int index = -1;
+    if (!typeName.isEmpty()) {
+        index = typeIndexNamed(typeName);
+        if (index < 0)
+            showMessage(MessageKind::Warning,
+                        QString::fromLatin1(QuorvelConst::kNoSuchTypeFormat).arg(typeName));
+    }
+    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
+}
+
+void TfQuorvel::openUnderType(int typeIndex, const QString& path) {
+    if (typeIndex < 0) {
+        openWithNoMatchingType(path);
+        return;
+    }
+    selectType(typeIndex);
+    openDataFile(path);
+}
+
+void TfQuorvel::openWithNoMatchingType(const QString& path) {
+    forgetType();
+    ClearGrid();
+    openDataFile(path);
 }
 
 std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request,
@@ -308,6 +411,89 @@ void TfQuorvel::SizeColumns() {
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
         strgrd->setColumnWidth(c, columnWidthForLength(std::min(widest, most / 5)));
     }
+}
+
+void TfQuorvel::setUpRecentFiles() {
+    m_recentFiles = new QMenu(btnRecentFiles);
+    btnRecentFiles->setMenu(m_recentFiles);
+    connect(m_recentFiles, &QMenu::aboutToShow, this, [this] { fillRecentFilesMenu(); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(shortcut, &QShortcut::activated, btnRecentFiles, &QToolButton::showMenu);
+}
+
+void TfQuorvel::fillRecentFilesMenu() {
+    m_recentFiles->clear();
+    const QList<Settings::RecentFile> files = Settings::recentFiles();
+    if (files.isEmpty())
+        m_recentFiles->addAction(QString::fromLatin1(QuorvelConst::kNoRecentFiles))
+            ->setEnabled(false);
+    for (int i = 0; i < files.size(); ++i) {
+        QString shown = files[i].path;
+        shown.replace(u'&', QStringLiteral("&&"));
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown) : shown;
+        const Settings::RecentFile file = files[i];
+        // Opened once the menu has closed, so that its messages and progress
+        // come up over the window.
+        connect(
+            m_recentFiles->addAction(text), &QAction::triggered, this,
+            [this, file] {
+                runHandler([this, &file] { openRecentFile(file.path, file.typeName); });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TfQuorvel::openRecentFile(const QString& path, const QString& typeName) {
+    if (!QFileInfo::exists(path)) {
+        Settings::removeRecentFile(path);
+        showMessage(MessageKind::Warning,
+                    QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat).arg(path));
+        return;
+    }
+    const int index = typeIndexNamed(typeName);
+    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
+}
+
+namespace {
+
+// The local files among the addresses a drag carries, in order.
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+} // namespace
+
+// Nothing is taken while a dialog or a load's progress holds the window.
+void TfQuorvel::dragEnterEvent(QDragEnterEvent* event) {
+    if (!QApplication::activeModalWidget() && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfQuorvel::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty() || QApplication::activeModalWidget())
+        return;
+    event->acceptProposedAction();
+    // The drop completes first: the file manager is not kept waiting while the
+    // file loads or a message is read.
+    QTimer::singleShot(0, this,
+                       [this, files] { runHandler([this, &files] { openDropped(files); }); });
+}
+
+void TfQuorvel::openDropped(const QStringList& paths) {
+    if (paths.size() > 1)
+        showMessage(MessageKind::Information,
+                    QString::fromLatin1(QuorvelConst::kOnlyFirstDroppedFormat)
+                        .arg(paths.size())
+                        .arg(QFileInfo(paths.first()).fileName()));
+    openFileFrom(paths.first());
 }
 
 void TfQuorvel::btnViewRawFileClick() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class GridModel;
+class QMenu;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
@@ -25,6 +26,7 @@ public:
     // it is taken as this many.
     static constexpr int kMostColumns = 256;
     static constexpr int kRowsAfterTypeChoice = 20;
+    static constexpr int kColumnsWithoutType = 7;
     static constexpr int kDefaultColumnWidth = 128;
 
     // Called as each load the user asked for begins, with its request and progress;
@@ -56,6 +58,21 @@ public:
     bool LoadDataFile();
     void SizeColumns();
 
+    // Opens path once the window is shown and waiting for the user, as
+    // openFileFrom does; nothing when path is empty.
+    void openAtStart(const QString& path, const QString& typeName);
+    // Opens a file named from outside the window (the command line, a drop): under
+    // typeName when it names a listed type, otherwise under the listed type that
+    // path's base name (its name up to the first dot) names, otherwise as
+    // openWithNoMatchingType does.
+    void openFileFrom(const QString& path, const QString& typeName = {});
+    // A file that no type names opens with no type chosen, its cells empty.
+    void openWithNoMatchingType(const QString& path);
+    // Opens a file of the recent files menu under the type it was last shown
+    // with; one that has gone is taken off the menu with a message.
+    void openRecentFile(const QString& path, const QString& typeName);
+    QMenu* recentFilesMenu() const { return m_recentFiles; }
+
     void cmbxFileTypeCloseUp();
     void btnOpenFileClick();
     void btnViewRawFileClick();
@@ -65,6 +82,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct ShownFile;
@@ -76,6 +95,18 @@ private:
     void showNotice(const DataFile* file);
     void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
+    // False when the user cancelled the load; throws PlatformError when the file
+    // cannot be read.
+    bool openDataFile(const QString& path);
+    void openUnderType(int typeIndex, const QString& path);
+    void selectType(int typeIndex);
+    void forgetType();
+    void restoreLastType();
+    int typeIndexNamed(const QString& typeName) const;
+    int typeIndexForFile(const QString& path) const;
+    void setUpRecentFiles();
+    void fillRecentFilesMenu();
+    void openDropped(const QStringList& paths);
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;  // the chosen type's description
@@ -83,6 +114,7 @@ private:
     LoadRequest m_shownRequest;         // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
+    QMenu* m_recentFiles = nullptr;
     bool m_centred = false;
 };
 

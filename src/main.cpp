@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "platform/HugePageHeap.h"
 #include "QuorvelMain.h"
 
@@ -6,10 +7,20 @@
 int main(int argc, char* argv[]) {
     // Ten million rows of a large file take 80 MB of heap in the grid's header.
     restartWithHugePageHeap(argv);
+    // Help, version and usage errors need no display: they are answered before the
+    // application starts, unless the application may have options of its own to take.
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (const CommandLine early = parseCommandLine(arguments);
+        early.endsAtOnce() && !mayHoldApplicationOptions(arguments))
+        return printAndEnd(early);
     QApplication app(argc, argv);
+    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
+    if (commandLine.endsAtOnce())
+        return printAndEnd(commandLine);
     // Lets the desktop match the window to the installed quorvel.desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
     TfQuorvel window;
     window.show();
+    window.openAtStart(commandLine.file, commandLine.typeName);
     return app.exec();
 }

@@ -36,6 +36,10 @@ QString TestEnvironment::descriptionFile(const QString& name) const {
     return descriptionDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
 }
 
+QString TestEnvironment::typeListFile() const {
+    return descriptionDir() + QStringLiteral("/FileTypes.txt");
+}
+
 QString TestEnvironment::filePath(const QString& name) const {
     return QDir(workDir()).filePath(name);
 }

@@ -35,7 +35,11 @@ public:
     bool writeSparseFile(const QString& name, qint64 size) const;
     // Writes a description file name.ini into the description directory.
     void writeDescription(const QString& name, const QByteArray& iniText) const;
-    void writeTypeList(const QByteArray& bytes) const { writeFile("FileTypes.txt", bytes); }
+    // The type list's home in the description directory; a "FileTypes.txt" written
+    // into the working directory is used instead.
+    QString typeListFile() const;
+    // Writes the type list into its home.
+    void writeTypeList(const QByteArray& bytes) const { writeFile(typeListFile(), bytes); }
 
     // Every message box shown, in order; each is answered with the next queued
     // answer, or OK / Yes when none is queued.

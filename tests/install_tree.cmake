@@ -1,6 +1,8 @@
 # Installs the build into a fresh prefix and checks that the program, its
-# desktop entry and its icon land where a Linux desktop looks for them.
-# Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory to install into>.
+# desktop entry, AppStream file, man page and icon land where a Linux desktop
+# looks for them.
+# Run with -DBUILD_DIR=<build tree> -DVERSION=<project version>
+# -DPREFIX=<empty directory to install into>.
 
 cmake_policy(VERSION 3.21)
 
@@ -27,11 +29,54 @@ endif()
 # The entry names the program and the icon by the names installed.
 expect_file(share/applications/quorvel.desktop)
 file(STRINGS "${PREFIX}/share/applications/quorvel.desktop" entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Name=Quorvel" "Exec=quorvel" "Icon=quorvel")
+# It takes the file a file manager hands it and is offered for CSV and TSV files.
+foreach(line "[Desktop Entry]" "Type=Application" "Name=Quorvel" "Exec=quorvel %f" "Icon=quorvel")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "the desktop entry lacks \"${line}\"")
     endif()
 endforeach()
+list(FILTER entry INCLUDE REGEX "^MimeType=")
+foreach(type text/csv text/tab-separated-values)
+    if(NOT entry MATCHES "[=;]${type};")
+        message(FATAL_ERROR "the desktop entry's MimeType lacks ${type}: ${entry}")
+    endif()
+endforeach()
+
+# The checkers of the freedesktop and AppStream formats, where they are installed.
+function(expect_valid tool)
+    find_program(checker ${tool})
+    if(checker)
+        execute_process(COMMAND ${checker} ${ARGN} RESULT_VARIABLE result
+            OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "${tool} ${ARGN} failed:\n${output}")
+        endif()
+    else()
+        message(STATUS "${tool} not installed: not checked")
+    endif()
+    unset(checker CACHE)
+endfunction()
+expect_valid(desktop-file-validate "${PREFIX}/share/applications/quorvel.desktop")
+
+# The AppStream file: valid, and naming the installed entry and program.
+set(metainfo share/metainfo/org.quorvel.quorvel.metainfo.xml)
+expect_file(${metainfo})
+expect_valid(appstreamcli validate --no-net "${PREFIX}/${metainfo}")
+file(READ "${PREFIX}/${metainfo}" text)
+foreach(part "<launchable type=\"desktop-id\">quorvel.desktop</launchable>"
+        "<binary>quorvel</binary>" "<release version=\"${VERSION}\"")
+    string(FIND "${text}" "${part}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "${metainfo} lacks ${part}")
+    endif()
+endforeach()
+
+# The man page, of this version.
+expect_file(share/man/man1/quorvel.1)
+file(STRINGS "${PREFIX}/share/man/man1/quorvel.1" title LIMIT_COUNT 1)
+if(NOT title MATCHES "^\\.TH QUORVEL 1 \"[0-9-]+\" \"Quorvel ${VERSION}\"")
+    message(FATAL_ERROR "the man page begins \"${title}\"")
+endif()
 
 # Every icon is a PNG of the size its folder names.
 foreach(size 16 32 48 256)

@@ -490,7 +490,7 @@ private slots:
             QCOMPARE(env.messages[0].text,
                      QString("At least one element was skipped. Fix that first."));
             QVERIFY(!QFile::exists(env.descriptionFile("T")));
-            QVERIFY(!QFile::exists(env.filePath("FileTypes.txt")));
+            QVERIFY(!QFile::exists(env.typeListFile()));
         }
     }
 
@@ -519,12 +519,12 @@ private slots:
         const QByteArray ini = env.readFile(env.descriptionFile("Books"));
         QVERIFY(ini.contains("Extra=kept"));
         QVERIFY(!ini.contains("old"));
-        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
         QVERIFY(d.isVisible());
 
         // Saving again lists the name again.
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
-        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
         QCOMPARE(env.messages.size(), 2);
     }
 
@@ -551,7 +551,7 @@ private slots:
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].text, QString(" file successfully created"));
         QVERIFY(QFile::exists(env.descriptionFile("")));
-        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\n\r\n"));
     }
 
     void closeGuard_data() {
@@ -654,7 +654,8 @@ private slots:
         QFETCH(bool, noDirectory);
         QFETCH(int, captionLength);
         TestEnvironment env;
-        env.writeTypeList("Sales\r\n");
+        // The list in the working directory: the description directory may be a file.
+        env.writeFile("FileTypes.txt", "Sales\r\n");
         if (noDirectory)
             env.writeFile(env.descriptionDir(), "not a directory");
         else
@@ -706,11 +707,13 @@ private slots:
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
         QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"A"});
-        QCOMPARE(env.readFile("FileTypes.txt"), oldList);
-        QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
+        QCOMPARE(env.readFile(env.typeListFile()), oldList);
+        QCOMPARE(QDir(env.descriptionDir()).entryList(QDir::Files),
+                 QStringList({"B.ini", "FileTypes.txt"}));
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
-        QVERIFY2(env.messages[0].text.startsWith("Cannot create file \"FileTypes.txt\". "),
+        QVERIFY2(env.messages[0].text.startsWith(
+                     QString("Cannot create file \"%1\". ").arg(env.typeListFile())),
                  qPrintable(env.messages[0].text));
         // The captions are on disk: closing does not ask.
         QVERIFY(d.close());

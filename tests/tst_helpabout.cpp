@@ -1,3 +1,4 @@
+#include "core/TypeStore.h"
 #include "ModalWindow.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
@@ -190,6 +191,41 @@ private slots:
         TfAboutQuorvel box;
         QVERIFY2(box.lblAboutSpiel->text().contains("Quorvel " QUORVEL_TEST_VERSION),
                  qPrintable(box.lblAboutSpiel->text()));
+    }
+
+    // The third note says where the type list in use is, whole where it fits.
+    void aboutNamesTheTypeListFolder_data() {
+        QTest::addColumn<bool>("listInWorkingDirectory");
+        QTest::addColumn<QString>("configUnder"); // below the test's configuration folder
+        QTest::newRow("configuration folder") << false << "";
+        QTest::newRow("working directory") << true << "";
+        QTest::newRow("long configuration folder") << false << QString(60, 'x') + "/" + "y";
+    }
+    void aboutNamesTheTypeListFolder() {
+        QFETCH(bool, listInWorkingDirectory);
+        QFETCH(QString, configUnder);
+        TestEnvironment env;
+        if (!configUnder.isEmpty())
+            qputenv("XDG_CONFIG_HOME", (env.descriptionDir() + "/" + configUnder).toLocal8Bit());
+        if (listInWorkingDirectory)
+            env.writeFile("FileTypes.txt", "Books\r\n");
+        const QString folder =
+            listInWorkingDirectory ? env.workDir() : QFileInfo(TypeStore::typeListPath()).path();
+        TfAboutQuorvel box;
+        const QString text = box.lblAboutSpiel3->text();
+        QVERIFY2(text.startsWith("Quorvel never changes your data files. Your file types are "
+                                 "listed in "),
+                 qPrintable(text));
+        QCOMPARE(box.lblAboutSpiel3->toolTip(), folder + "/FileTypes.txt");
+        const QString shownFolder = text.section(" listed in ", 1);
+        const QFontMetrics metrics = box.lblAboutSpiel3->fontMetrics();
+        QVERIFY(metrics.horizontalAdvance(shownFolder) <= box.lblAboutSpiel3->width());
+        if (configUnder.isEmpty())
+            QCOMPARE(shownFolder, folder);
+        else
+            QVERIFY2(shownFolder.startsWith(folder.left(8)) && shownFolder.endsWith("y/quorvel") &&
+                         shownFolder.contains(QChar(0x2026)),
+                     qPrintable(shownFolder));
     }
 
     void linkIsAReadmeThatExistsAndOpensWhatItShows() {

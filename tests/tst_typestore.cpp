@@ -2,7 +2,9 @@
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TestTypeStore : public QObject {
@@ -71,11 +73,62 @@ private slots:
         QVERIFY(!IsTypeNameTaken("Sales"));
         TypeStore::appendToTypeList("Sales");
         TypeStore::appendToTypeList("Sales");
-        env.writeFile("x", ""); // the list stays in the working directory
         QCOMPARE(TypeStore::loadTypeList(), QStringList({"Sales", "Sales"}));
-        QFile list("FileTypes.txt");
-        QVERIFY(list.open(QIODevice::ReadOnly));
-        QCOMPARE(list.readAll(), QByteArray("Sales\r\nSales\r\n"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nSales\r\n"));
+    }
+
+    // Where the list is read from and appended to: the configuration folder, or a
+    // list in the working directory where there is one.
+    void typeListHome_data() {
+        QTest::addColumn<QByteArray>("inWorkingDirectory"); // "" = no such file
+        QTest::addColumn<QByteArray>("inConfigFolder");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<bool>("workingDirectoryUsed");
+        QTest::newRow("neither") << QByteArray() << QByteArray() << QStringList() << false;
+        QTest::newRow("configuration folder")
+            << QByteArray() << QByteArray("Books\r\n") << QStringList{"Books"} << false;
+        QTest::newRow("working directory")
+            << QByteArray("Sales\r\n") << QByteArray() << QStringList{"Sales"} << true;
+        QTest::newRow("both: the working directory's")
+            << QByteArray("Sales\r\n") << QByteArray("Books\r\n") << QStringList{"Sales"} << true;
+        QTest::newRow("empty list in the working directory")
+            << QByteArray("\r\n") << QByteArray("Books\r\n") << QStringList{""} << true;
+    }
+    void typeListHome() {
+        QFETCH(QByteArray, inWorkingDirectory);
+        QFETCH(QByteArray, inConfigFolder);
+        QFETCH(QStringList, loaded);
+        QFETCH(bool, workingDirectoryUsed);
+        TestEnvironment env;
+        if (!inWorkingDirectory.isEmpty())
+            env.writeFile("FileTypes.txt", inWorkingDirectory);
+        if (!inConfigFolder.isEmpty())
+            env.writeTypeList(inConfigFolder);
+        QCOMPARE(TypeStore::loadTypeList(), loaded);
+        TypeStore::appendToTypeList("New");
+        const QString used =
+            workingDirectoryUsed ? env.filePath("FileTypes.txt") : env.typeListFile();
+        const QString unused =
+            workingDirectoryUsed ? env.typeListFile() : env.filePath("FileTypes.txt");
+        QCOMPARE(QFileInfo(TypeStore::typeListPath()).absoluteFilePath(), used);
+        QCOMPARE(env.readFile(used),
+                 (workingDirectoryUsed ? inWorkingDirectory : inConfigFolder) + "New\r\n");
+        QCOMPARE(env.readFile(unused), workingDirectoryUsed && !inConfigFolder.isEmpty()
+                                           ? inConfigFolder
+                                           : QByteArray("<missing>"));
+    }
+
+    // A launcher starts the program elsewhere: the list in the configuration
+    // folder is found from any working directory.
+    void typeListFoundFromAnyWorkingDirectory() {
+        TestEnvironment env;
+        env.writeTypeList("Books\r\nSales\r\n");
+        for (const QString& folder : {QString("/"), env.workDir(), QDir::tempPath()}) {
+            QVERIFY(QDir::setCurrent(folder));
+            if (QFileInfo::exists("FileTypes.txt"))
+                continue; // someone's portable list: not this test's concern
+            QCOMPARE(TypeStore::loadTypeList(), QStringList({"Books", "Sales"}));
+        }
     }
 
     void descriptionsRoundTrip() {

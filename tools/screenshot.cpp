@@ -1,7 +1,7 @@
 // Renders the main window with a data file loaded and saves it as a PNG, for
 // the README. The window starts in a folder laid out like examples/: the type
-// list FileTypes.txt, and the descriptions under config/quorvel/. Nothing is
-// written there.
+// list FileTypes.txt, and the descriptions under config/quorvel/, where the
+// window also remembers the type and file (tools/screenshot.sh hands it a copy).
 
 #include "platform/ui/Dialogs.h"
 #include "QuorvelMain.h"

@@ -8,6 +8,11 @@ build=${QUORVEL_TOOLS_BUILD:-$root/build-tools}
 cmake -S "$root" -B "$build" -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target quorvel_screenshot
 mkdir -p "$root/docs"
-QT_QPA_PLATFORM=offscreen "$build/tools/quorvel_screenshot" "$root/examples" Books \
+# The window remembers the type and file in its configuration folder: it gets a
+# copy of the examples' folder, so that the repository does not change.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp -R "$root/examples/." "$scratch"
+QT_QPA_PLATFORM=offscreen "$build/tools/quorvel_screenshot" "$scratch" Books \
     "$root/examples/books.csv" "$root/docs/screenshot.png"
 echo "wrote $root/docs/screenshot.png"

@@ -1,5 +1,6 @@
 #include "core/TypeStore.h"
 
+#include "platform/ConfigFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextCodec.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace TypeStore {
 
@@ -43,22 +43,30 @@ bool isStorableName(const QString& name) {
 
 } // namespace
 
+QString typeListPath() {
+    const QString inWorkingDirectory = QString::fromLatin1(kTypeListFile);
+    if (QFileInfo::exists(inWorkingDirectory))
+        return inWorkingDirectory;
+    return QDir(descriptionDirectory()).filePath(inWorkingDirectory);
+}
+
 QStringList loadTypeList() {
-    const QString path = QString::fromLatin1(kTypeListFile);
+    const QString path = typeListPath();
     if (!QFile::exists(path))
         return {};
     return loadTextLines(path);
 }
 
 void appendToTypeList(const QString& entry) {
+    const QString path = typeListPath();
     QStringList list = loadTypeList();
     list.append(entry);
-    saveTextLines(QString::fromLatin1(kTypeListFile), list);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    saveTextLines(path, list);
 }
 
 QString descriptionDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/quorvel");
+    return configFolder();
 }
 
 QString descriptionPath(const QString& typeName) {

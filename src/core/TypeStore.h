@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// The file type store: the type list "FileTypes.txt" in the working directory
-// and one INI description per type in the description directory.
+// The file type store: the type list "FileTypes.txt" and one INI description per
+// type in the description directory.
 
 namespace TypeStore {
 
@@ -16,11 +16,17 @@ inline constexpr int kDefaultNumCols = 5;
 inline constexpr char kDefaultDelimiter[] = ",";
 inline constexpr char kDefaultCaption[] = "?";
 
+// The type list in use: "FileTypes.txt" in the working directory where one
+// exists (a portable arrangement, and the lists of earlier versions), otherwise
+// the one in the description directory.
+QString typeListPath();
+
 // Entries of the type list in order; no file means no entries. Throws
 // PlatformError when the list exists but cannot be read.
 QStringList loadTypeList();
 
-// Adds entry at the end of the list and writes the whole list back. Throws
+// Adds entry at the end of the list and writes the whole list back, making the
+// description directory when the list goes there. Throws
 // PlatformError when the list cannot be read or written.
 void appendToTypeList(const QString& entry);
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The choices Quorvel remembers from one run to the next, kept in "quorvel.conf"
+// (INI format) in the configuration folder. A value that cannot be read is
+// taken as never set, and one that cannot be written is forgotten: remembering
+// never stands in the user's way.
+namespace Settings {
+
+QString filePath();
+
+// The type chosen last, as its name stands in the type list; empty when none.
+QString lastType();
+void setLastType(const QString& typeName);
+
+// The folder the open dialog starts in; empty when none was used yet.
+QString lastFolder();
+void setLastFolder(const QString& folder);
+
+// A file opened lately and the type it was opened under (empty: none).
+struct RecentFile {
+    QString path;
+    QString typeName;
+    bool operator==(const RecentFile&) const = default;
+};
+inline constexpr int kMostRecentFiles = 8;
+
+// Newest first, at most kMostRecentFiles.
+QList<RecentFile> recentFiles();
+// Puts file first; an older entry of the same path and the oldest beyond
+// kMostRecentFiles go.
+void addRecentFile(const RecentFile& file);
+void removeRecentFile(const QString& path);
+
+} // namespace Settings
