@@ -14,6 +14,16 @@ inline constexpr char kNameAlreadyUsed[] =
 inline constexpr char kElementSkipped[] = "At least one element was skipped. Fix that first.";
 inline constexpr char kFileSuccessfullyCreatedFormat[] = "%s file successfully created";
 inline constexpr char kUnsavedChanges[] = "There are unsaved changes. Close anyway?";
+inline constexpr char kNameMissing[] = "Enter a name for the file type first.";
+inline constexpr char kDelimiterMissing[] =
+    "Choose the delimiting character first: type it, or pick Tab or Space from the list.";
+inline constexpr char kFileSuccessfullySavedFormat[] = "%s file successfully saved";
+inline constexpr char kDiscardChanges[] = "There are unsaved changes. Discard them?";
+inline constexpr char kDeleteTypeFormat[] = "Delete the file type %s and its description?";
+inline constexpr char kSampleHasNoRecords[] = "The file holds no records to describe.";
+inline constexpr char kSampleTooWideFormat[] =
+    "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "
+    "shown.";
 
 // The step-by-step help shown by "Help": its lines joined with CR LF.
 QString helpText();

@@ -7,8 +7,11 @@
 
 #include <csignal>
 #include <memory>
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,6 +87,20 @@ void typeInto(QWidget* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
+// Types text over the whole of the delimiter box.
+void setDelimiterText(TfNewFileTypeDescriber& d, const QString& text) {
+    d.edtDelimiterChar->setFocus();
+    d.edtDelimiterChar->lineEdit()->selectAll();
+    QTest::keyClicks(d.edtDelimiterChar, text);
+}
+
+// Types a name and a delimiter, as every save needs.
+void nameAndDelimiter(TfNewFileTypeDescriber& d, const QString& name,
+                      const QString& delimiter = ",") {
+    typeInto(d.edtFileTypeName, name);
+    setDelimiterText(d, delimiter);
+}
+
 // Types text over the whole of the element count box.
 void setCountText(TfNewFileTypeDescriber& d, const QString& text) {
     d.edtNumElements->setFocus();
@@ -135,26 +152,35 @@ class TestDescriber : public QObject {
     Q_OBJECT
 
 private slots:
-    void startsEmptyWithTheFixedLayout() {
+    void startsEmptyAtItsDesignedPlaces() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
         QCOMPARE(d.windowTitle(), QString("Describe a New Delimited Record File Type"));
-        QCOMPARE(d.size(), QSize(780, 412));
         QVERIFY(d.windowModality() == Qt::ApplicationModal);
         QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(d.minimumSize() != d.maximumSize());
         const QRect screen = d.screen()->availableGeometry();
         QVERIFY((d.frameGeometry().center() - screen.center()).manhattanLength() <= 2);
+        // At least its designed size, and never smaller than what it holds.
+        QVERIFY(d.width() >= 780 && d.height() >= 477);
+        QCOMPARE(d.minimumSize(), d.size());
+        QVERIFY(d.minimumSize() != d.maximumSize());
 
-        QCOMPARE(d.edtFileTypeName->geometry(), QRect(394, 16, 200, 21));
-        QCOMPARE(d.edtDelimiterChar->geometry(), QRect(480, 48, 24, 21));
-        QCOMPARE(d.edtNumElements->geometry(), QRect(450, 78, 48, 21));
-        QCOMPARE(d.btnCreateList->geometry(), QRect(519, 78, 100, 25));
-        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
-        QCOMPARE(d.Bevel1->geometry(), QRect(2, 109, 776, 4));
+        // Boxes keep their designed tops and sizes; where a label's text needs
+        // more room than designed, they stand further right.
+        const auto designed = [](QWidget* w, QRect rect) {
+            QCOMPARE(w->y(), rect.y());
+            QCOMPARE(w->size(), rect.size());
+            QVERIFY2(w->x() >= rect.x(), qPrintable(w->objectName()));
+        };
+        designed(d.edtFileTypeName, QRect(394, 16, 200, 21));
+        designed(d.edtDelimiterChar, QRect(480, 48, 64, 21));
+        designed(d.edtNumElements, QRect(450, 78, 48, 21));
+        QCOMPARE(d.btnCreateList->y(), 78);
+        QCOMPARE(d.btnSaveChanges->y(), 48);
+        QCOMPARE(d.Bevel1->geometry(), QRect(2, 174, d.width() - 4, 4));
         QCOMPARE(d.Label2->text(),
                  QString("Enter the Delimiting Character -- usually ',' (comma) or ';' "
                          "(semi-colon)"));
@@ -162,21 +188,28 @@ private slots:
         QCOMPARE(d.btnSaveChanges->text(), QString("&Save Changes"));
 
         QCOMPARE(d.edtFileTypeName->text(), QString());
-        QCOMPARE(d.edtDelimiterChar->text(), QString());
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString());
         QCOMPARE(d.edtNumElements->text(), QString("0"));
+        QVERIFY(!d.chkQuoted->isChecked());
+        QVERIFY(!d.chkHeaderLine->isChecked());
+        QVERIFY(!d.chkComments->isChecked());
+        QVERIFY(!d.edtCommentPrefix->isEnabled());
         QCOMPARE(visibleRows(d), 0);
         QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
 
         // Resizing moves nothing.
-        d.resize(900, 500);
-        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
-        QCOMPARE(d.edtElement[26]->geometry(), QRect(648, 376, 121, 21));
+        const QRect save = d.btnSaveChanges->geometry();
+        const QRect last = d.edtElement[26]->geometry();
+        d.resize(d.width() + 120, d.height() + 90);
+        QCOMPARE(d.btnSaveChanges->geometry(), save);
+        QCOMPARE(d.edtElement[26]->geometry(), last);
     }
 
     void elementRowsStandInThreeColumns_data() {
         QTest::addColumn<int>("element");
         QTest::addColumn<QRect>("label");
         QTest::addColumn<QRect>("edit");
+        // As designed under a divider at 109; the rows move down with it.
         QTest::newRow("1") << 1 << QRect(8, 122, 110, 14) << QRect(128, 120, 121, 21);
         QTest::newRow("4") << 4 << QRect(8, 219, 110, 14) << QRect(128, 216, 121, 21);
         QTest::newRow("9") << 9 << QRect(8, 379, 110, 14) << QRect(128, 376, 121, 21);
@@ -197,8 +230,57 @@ private slots:
         QCOMPARE(lbl, d.lblEl[std::size_t(element - 1)]);
         QCOMPARE(edt, d.edtElement[std::size_t(element - 1)]);
         QCOMPARE(lbl->text(), QString("%1. Name of Element").arg(element));
-        QCOMPARE(lbl->geometry(), label);
-        QCOMPARE(edt->geometry(), edit);
+        const int down = d.Bevel1->y() - 109;
+        QCOMPARE(lbl->y(), label.y() + down);
+        QCOMPARE(edt->geometry().topLeft().y(), edit.y() + down);
+        QCOMPARE(edt->size(), edit.size());
+        QVERIFY(lbl->x() >= label.x() && lbl->width() >= label.width());
+        QVERIFY(edt->x() >= edit.x());
+        QVERIFY(lbl->geometry().right() < edt->x());
+        // A column's rows line up under its first row.
+        const int first = (element - 1) / 9 * 9;
+        QCOMPARE(lbl->x(), d.lblEl[std::size_t(first)]->x());
+        QCOMPARE(edt->x(), d.edtElement[std::size_t(first)]->x());
+    }
+
+    // Tahoma is asked for and seldom installed: with the font that stands in for
+    // it, every text still has the room it needs, nothing overlaps and the window
+    // holds everything.
+    void noTextIsClipped() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.LayOutElements(27);
+        QList<QWidget*> shown;
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w == d.Bevel1)
+                continue;
+            shown << w;
+            QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                const QString text = label->text().remove('&');
+                const int needed = label->fontMetrics().horizontalAdvance(text);
+                QVERIFY2(needed <= label->contentsRect().width(),
+                         qPrintable(QString("%1 needs %2, has %3")
+                                        .arg(label->objectName())
+                                        .arg(needed)
+                                        .arg(label->contentsRect().width())));
+                QVERIFY2(label->sizeHint().height() <= label->height(),
+                         qPrintable(label->objectName()));
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                QVERIFY2(button->sizeHint().width() <= button->width(),
+                         qPrintable(QString("%1 needs %2, has %3")
+                                        .arg(button->objectName())
+                                        .arg(button->sizeHint().width())
+                                        .arg(button->width())));
+            }
+        }
+        QVERIFY(shown.size() > 70);
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(shown[i]->objectName() + " / " + shown[j]->objectName()));
+        }
     }
 
     void tabRunsThroughTheBoxesInOrder() {
@@ -211,7 +293,10 @@ private slots:
                                  d.btnCreateList};
         for (QLineEdit* edit : d.edtElement)
             expected << edit;
-        expected << d.btnSaveChanges << d.edtFileTypeName;
+        // The newer controls come after the designed ones; the comment box is
+        // disabled until chosen, Edit and Delete until a type is listed.
+        expected << d.btnSaveChanges << d.chkQuoted << d.chkHeaderLine << d.chkComments
+                 << d.btnDescribeFromSample << d.cmbxListedTypes << d.edtFileTypeName;
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -322,7 +407,7 @@ private slots:
         const auto pixel = [](QWidget* box) {
             return box->grab().toImage().pixelColor(box->width() - 5, box->height() / 2);
         };
-        QCOMPARE(pixel(d.edtDelimiterChar), kLightBlue);
+        QCOMPARE(pixel(d.edtDelimiterChar->lineEdit()), kLightBlue);
         QCOMPARE(pixel(d.edtFileTypeName), windowColour(d.edtFileTypeName));
     }
 
@@ -331,7 +416,7 @@ private slots:
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
         typeInto(d.edtDelimiterChar, ";,|");
-        QCOMPARE(d.edtDelimiterChar->text(), QString(";"));
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString(";"));
     }
 
     void countStepsWithinRange_data() {
@@ -383,8 +468,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("taken");
         QTest::newRow("listed") << QByteArray("Books\r\nSales\r\n") << "Sales" << true;
-        QTest::newRow("other case") << QByteArray("Sales\r\n") << "sales" << false;
-        QTest::newRow("listed with a blank") << QByteArray("Sales \r\n") << "Sales" << false;
+        // Descriptions are found without regard to case: 'sales' would replace it.
+        QTest::newRow("other case") << QByteArray("Sales\r\n") << "sales" << true;
+        QTest::newRow("listed with a blank") << QByteArray("Sales \r\n") << "Sales" << true;
+        QTest::newRow("longer") << QByteArray("Sales\r\n") << "Sales2" << false;
         QTest::newRow("no list") << QByteArray() << "Sales" << false;
     }
     void createLayoutRefusesAListedName() {
@@ -468,7 +555,7 @@ private slots:
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "T");
+        nameAndDelimiter(d, "T");
         layOut(d, 27);
         for (int k : filled)
             typeInto(d.edtElement[std::size_t(k - 1)], QString("e%1").arg(k));
@@ -522,36 +609,69 @@ private slots:
         QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
         QVERIFY(d.isVisible());
 
-        // Saving again lists the name again.
+        // Saving again, after a change, saves in place: the name is listed once.
+        typeInto(d.edtElement[2], "");
+        QTest::keyClick(d.edtElement[2], Qt::Key_End);
+        QTest::keyClicks(d.edtElement[2], "13");
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
-        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\nBooks\r\n"));
         QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1].kind, MessageKind::Information);
+        QCOMPARE(env.messages[1].text, QString("Books file successfully saved"));
+        QCOMPARE(TypeStore::readCaption("Books", 3), QString("ISBN13"));
     }
 
     void captionsBeyondTheCountAreWritten() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "Wide");
+        nameAndDelimiter(d, "Wide", "|");
         layOut(d, 5, {"a", "b", "c", "d", "e"});
         layOut(d, 2);
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(TypeStore::readTypeDescription("Wide").numberOfColumns, 2);
-        QCOMPARE(TypeStore::readTypeDescription("Wide").delimiter, QString());
+        QCOMPARE(TypeStore::readTypeDescription("Wide").delimiter, QString("|"));
         QCOMPARE(TypeStore::readCaptions("Wide", 6), QStringList({"a", "b", "c", "d", "e", "?"}));
     }
 
-    void anEmptyNameIsSavedAsItIs() {
+    // Saving with no name wrote ".ini" and listed an empty name; saving with no
+    // delimiter wrote a type that splits nothing and reported success.
+    void saveRefusesWhatWouldNotWork_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString noName = "Enter a name for the file type first.";
+        const QString noDelimiter = "Choose the delimiting character first: type it, or pick "
+                                    "Tab or Space from the list.";
+        QTest::newRow("no name") << ""
+                                 << "," << noName << "edtFileTypeName";
+        QTest::newRow("no delimiter") << "Books"
+                                      << "" << noDelimiter << "edtDelimiterChar";
+        QTest::newRow("a word only begun") << "Books"
+                                           << "Spa" << noDelimiter << "edtDelimiterChar";
+    }
+    void saveRefusesWhatWouldNotWork() {
+        QFETCH(QString, name);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
         TestEnvironment env;
         env.writeTypeList("Sales\r\n");
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
+        nameAndDelimiter(d, name, delimiter);
         layOut(d, 1, {"x"});
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages[0].text, QString(" file successfully created"));
-        QVERIFY(QFile::exists(env.descriptionFile("")));
-        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n\r\n"));
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QCOMPARE(env.messages[0].text, message);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(env.readFile("FileTypes.txt"), QByteArray("Sales\r\n"));
+        QVERIFY(!QDir(env.descriptionDir()).exists());
+        // Nothing was saved: closing asks.
+        env.answers << MessageAnswer::No;
+        QVERIFY(!d.close());
     }
 
     void closeGuard_data() {
@@ -579,6 +699,7 @@ private slots:
         QVERIFY(showAndWaitActive(d));
         layOut(d, 2);
         if (edit.startsWith("saved")) {
+            nameAndDelimiter(d, "Saved", ";");
             typeInto(d.edtElement[0], "First");
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
             QCOMPARE(env.messages.size(), 1);
@@ -591,7 +712,7 @@ private slots:
             QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
             QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
         } else if (edit == "others" || edit == "saved+delimiter") {
-            typeInto(d.edtDelimiterChar, "|");
+            setDelimiterText(d, "|");
             typeInto(d.edtFileTypeName, "Other");
             setCount(d, 9);
         }
@@ -664,7 +785,7 @@ private slots:
         const QByteArray oldDescription = env.readFile(path);
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "Books");
+        nameAndDelimiter(d, "Books");
         layOut(d, 2, {"Title"});
         pasteInto(d.edtElement[1], QString(captionLength, 'a'));
         {
