@@ -109,7 +109,7 @@ bool looksNumeric(const QString& value) {
 
 // What a column says about its first value being a caption: +1 when the value
 // differs in kind from all the values below it (text over numbers, or another
-// length over values of one length), -1 when it is of their kind, 0 when the
+// length over several values of one length), -1 when it is of their kind, 0 when the
 // column cannot tell.
 int headerVote(const QList<QStringList>& records, int column) {
     const QString& top = records.front()[column];
@@ -133,7 +133,8 @@ int headerVote(const QList<QStringList>& records, int column) {
         return 0;
     if (allNumeric)
         return looksNumeric(top) ? -1 : 1;
-    if (oneLength)
+    // One value alone says little about the length of the others.
+    if (oneLength && values > 1)
         return top.size() == length ? -1 : 1;
     return 0;
 }
