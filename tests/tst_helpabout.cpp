@@ -56,14 +56,17 @@ private:
     static QStringList helpLines() { return QuorvelConst::helpText().split("\r\n"); }
 
 private slots:
-    void helpTextIsFortyTwoLinesJoinedWithCrLf() {
+    // The program's own forty-two lines come first; what later versions explain
+    // follows them after a blank line.
+    void helpTextIsLinesJoinedWithCrLf() {
         const QString text = QuorvelConst::helpText();
-        QCOMPARE(helpLines().size(), 42);
+        const qsizetype lines = helpLines().size();
+        QVERIFY(lines == 42 || (lines > 43 && helpLines().at(42).isEmpty()));
         QVERIFY(!text.endsWith('\n'));
         QVERIFY(!text.endsWith('\r'));
         // No break other than CR LF.
-        QCOMPARE(text.count('\r'), 41);
-        QCOMPARE(text.count('\n'), 41);
+        QCOMPARE(text.count('\r'), lines - 1);
+        QCOMPARE(text.count('\n'), lines - 1);
         for (const QString& line : helpLines())
             QVERIFY2(!line.endsWith(' '), qPrintable(line));
     }
