@@ -5,10 +5,11 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/Dialogs.h"
 #include "QuorvelConst.h"
+#include "ui/DelimiterChoice.h"
 #include "ui/Pictures.h"
+#include "ui/TextRoom.h"
 
 #include <algorithm>
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
@@ -43,8 +44,6 @@ constexpr int kLabelToEdit = 4;
 constexpr int kRightMargin = 11;
 constexpr int kBottomMargin = 15;
 
-const QString kTabWord = QStringLiteral("Tab");
-const QString kSpaceWord = QStringLiteral("Space");
 const QString kDefaultCommentPrefix = QStringLiteral("#");
 
 const QColor kFocusColour(144, 200, 255);
@@ -80,34 +79,6 @@ public:
     }
 };
 
-bool isWord(const QString& text, const QString& word) {
-    return text.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-// The delimiter box holds one character, or "Tab" or "Space" for those two, so
-// that a whitespace delimiter can be seen; a tab or a blank that enters the box
-// becomes its word.
-class DelimiterFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int& pos) const override {
-        if (input == u"\t" || input == u" ") {
-            input = input == u"\t" ? kTabWord : kSpaceWord;
-            pos = int(input.size());
-            return Acceptable;
-        }
-        if (input.isEmpty() || (input.size() == 1 && input[0] > u' ' && input[0] != u'\x7f'))
-            return Acceptable;
-        if (isWord(input, kTabWord) || isWord(input, kSpaceWord))
-            return Acceptable;
-        if (input.size() > 1 && (kTabWord.startsWith(input, Qt::CaseInsensitive) ||
-                                 kSpaceWord.startsWith(input, Qt::CaseInsensitive)))
-            return Intermediate;
-        return Invalid;
-    }
-};
-
 // What the name of a sample file suggests as a type name: its name up to the
 // first dot, as a description named after the file's base name is found, in
 // name characters only.
@@ -118,30 +89,6 @@ QString typeNameFromFile(const QString& path) {
         name.truncate(dot);
     name.removeIf([](QChar c) { return !isTypeNameCharacter(c); });
     return name;
-}
-
-bool showsText(const QWidget* widget) {
-    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget);
-}
-
-// Places widgets from left to right at their designed places; a label, check box
-// or button is as wide as its text needs, and where that is wider than designed,
-// what follows it moves along.
-void flowRow(std::initializer_list<QWidget*> row) {
-    int right = -1;
-    for (QWidget* widget : row) {
-        QRect place = widget->geometry();
-        if (showsText(widget)) {
-            const QSize needed = widget->sizeHint();
-            place.setWidth(std::max(place.width(), needed.width()));
-            if (qobject_cast<const QLabel*>(widget))
-                place.setHeight(std::max(place.height(), needed.height()));
-        }
-        if (right >= 0)
-            place.moveLeft(std::max(place.left(), right + kGap));
-        widget->setGeometry(place);
-        right = place.x() + place.width();
-    }
 }
 
 // Keys that type a control character: Ctrl with a letter or with one of
@@ -196,12 +143,7 @@ void TfNewFileTypeDescriber::FormCreate() {
     }
     setTabOrder(previous, btnSaveChanges);
 
-    edtDelimiterChar->addItems({kTabWord, kSpaceWord, QStringLiteral(","), QStringLiteral(";"),
-                                QStringLiteral("|"), QStringLiteral(":")});
-    edtDelimiterChar->setCurrentIndex(-1);
-    // Inline completion would turn a typed "T" into "Tab".
-    edtDelimiterChar->setCompleter(nullptr);
-    edtDelimiterChar->setValidator(new DelimiterFilter(edtDelimiterChar));
+    DelimiterChoice::setUp(edtDelimiterChar);
     FillListedTypes();
 
     for (QWidget* box : ColouredBoxes())
@@ -219,11 +161,13 @@ QList<QWidget*> TfNewFileTypeDescriber::ColouredBoxes() const {
 void TfNewFileTypeDescriber::ArrangeControls() {
     // Fonts come from the style sheet, which applies when a widget is polished.
     ensurePolished();
-    flowRow({Label1, edtFileTypeName});
-    flowRow({Label2, edtDelimiterChar, btnSaveChanges});
-    flowRow({Label3, edtNumElements, btnCreateList});
-    flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix});
-    flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType});
+    using TextRoom::flowRow;
+    flowRow({Label1, edtFileTypeName}, kGap);
+    flowRow({Label2, edtDelimiterChar, btnSaveChanges}, kGap);
+    flowRow({Label3, edtNumElements, btnCreateList}, kGap);
+    flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix}, kGap);
+    flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType},
+            kGap);
 
     const int down = Bevel1->y() - kDesignedDividerTop;
     int previousRight = -1;
@@ -246,16 +190,8 @@ void TfNewFileTypeDescriber::ArrangeControls() {
     }
 
     // The window grows to hold what moved; the divider spans it.
-    int right = width(), bottom = height();
-    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == Bevel1)
-            continue;
-        right = std::max(right, child->geometry().right() + 1 + kRightMargin);
-        bottom = std::max(bottom, child->geometry().bottom() + 1 + kBottomMargin);
-    }
-    resize(right, bottom);
-    setMinimumSize(right, bottom);
-    Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), right - 2 * Bevel1->x(), Bevel1->height());
+    TextRoom::growToHold(this, kRightMargin, kBottomMargin, Bevel1);
+    Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), Bevel1->height());
 }
 
 void TfNewFileTypeDescriber::connectHandlers() {
@@ -415,22 +351,11 @@ bool TfNewFileTypeDescriber::ElementsUnchanged() const {
 }
 
 QString TfNewFileTypeDescriber::Delimiter() const {
-    const QString text = edtDelimiterChar->currentText();
-    if (isWord(text, kTabWord))
-        return QStringLiteral("\t");
-    if (isWord(text, kSpaceWord))
-        return QStringLiteral(" ");
-    // A word only begun stands for no delimiter.
-    if (text.size() > 1 && (kTabWord.startsWith(text, Qt::CaseInsensitive) ||
-                            kSpaceWord.startsWith(text, Qt::CaseInsensitive)))
-        return {};
-    return text;
+    return DelimiterChoice::delimiterOf(edtDelimiterChar->currentText());
 }
 
 void TfNewFileTypeDescriber::SetDelimiter(const QString& delimiter) {
-    edtDelimiterChar->setEditText(delimiter == u"\t"  ? kTabWord
-                                  : delimiter == u" " ? kSpaceWord
-                                                      : delimiter);
+    edtDelimiterChar->setEditText(DelimiterChoice::textOf(delimiter));
 }
 
 TypeStore::TypeDescription TfNewFileTypeDescriber::Description() const {
