@@ -1,7 +1,9 @@
 #include "ui/DelimiterChoice.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QValidator>
+#include <utility>
 
 namespace DelimiterChoice {
 
@@ -42,8 +44,23 @@ public:
 } // namespace
 
 void setUp(QComboBox* box) {
-    box->addItems({kTabWord, kSpaceWord, QStringLiteral(","), QStringLiteral(";"),
-                   QStringLiteral("|"), QStringLiteral(":")});
+    // The list names the characters; a chosen one shows as itself.
+    const std::pair<QString, QString> items[] = {
+        {kTabWord, kTabWord},
+        {kSpaceWord, kSpaceWord},
+        {QStringLiteral(",   comma"), QStringLiteral(",")},
+        {QStringLiteral(";   semicolon"), QStringLiteral(";")},
+        {QStringLiteral("|   vertical bar"), QStringLiteral("|")},
+        {QStringLiteral(":   colon"), QStringLiteral(":")},
+    };
+    for (const auto& [name, shown] : items)
+        box->addItem(name, shown);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box](int index) {
+        if (index >= 0)
+            box->setEditText(box->itemData(index).toString());
+    });
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 2 * box->view()->frameWidth() +
+                                 8);
     box->setCurrentIndex(-1);
     // Inline completion would turn a typed "T" into "Tab".
     box->setCompleter(nullptr);
