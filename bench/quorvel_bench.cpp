@@ -1,10 +1,12 @@
 // Benchmark of opening data files through the main window.
 //
-//   quorvel_bench generate <file> <lines> <fields>
-//       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and words
-//   quorvel_bench open <columns> <file> [<file> ...]
+//   quorvel_bench generate <file> <lines> <fields> [quoted]
+//       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and
+//       words; with quoted, the words are pairs in double quotes with a comma between
+//   quorvel_bench open <columns>[q] <file> [<file> ...]
 //       opens each file in turn through the main window under a type of that
-//       many columns; prints the time of each open and the peak resident memory
+//       many columns (q: whose fields may be quoted); prints the time of each open
+//       and the peak resident memory
 //   quorvel_bench warm <MiB>
 //       touches that much fresh huge-page memory and exits, so that the next
 //       process finds memory the kernel has ready (see bench/README.md)
@@ -49,7 +51,7 @@ long peakResidentKiB() {
 }
 
 // Lines of about 100 bytes: numbers and words, each field of about the same length.
-int generate(const char* path, long lines, int fields) {
+int generate(const char* path, long lines, int fields, bool quoted) {
     static const char* const words[] = {"alpha",   "bravo", "charlie", "delta", "echo",
                                         "foxtrot", "golf",  "hotel",   "india", "juliet"};
     const int valueLength = std::max(2, (100 - fields + fields - 1) / fields);
@@ -71,6 +73,9 @@ int generate(const char* path, long lines, int fields) {
                     value += words[random() % 10];
             }
             value.resize(std::size_t(valueLength - int(random() % 2)));
+            if (quoted && f % 2 == 1 && value.size() > 2)
+                value = '"' + value.substr(0, value.size() / 2) + ',' +
+                        value.substr(value.size() / 2 + 1) + '"';
             line += value;
         }
         line += "\r\n";
@@ -83,16 +88,16 @@ int generate(const char* path, long lines, int fields) {
 // number of columns, in a configuration directory of its own.
 struct BenchTypes {
     QTemporaryDir dir;
-    explicit BenchTypes(int columns) {
+    BenchTypes(int columns, bool quoted) {
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
         QDir::setCurrent(dir.path());
         TypeStore::appendToTypeList(QStringLiteral("Bench"));
         std::array<QString, 27> captions;
         for (int c = 1; c <= std::min(columns, int(captions.size())); ++c)
             captions[std::size_t(c - 1)] = QStringLiteral("Field %1").arg(c);
-        TypeStore::writeTypeDescription(
-            QStringLiteral("Bench"), TypeStore::TypeDescription::of(columns, QStringLiteral(",")),
-            captions);
+        auto description = TypeStore::TypeDescription::of(columns, QStringLiteral(","));
+        description.quoted = quoted;
+        TypeStore::writeTypeDescription(QStringLiteral("Bench"), description, captions);
     }
 };
 
@@ -102,7 +107,7 @@ int open(int argc, char** argv) {
     QStringList paths;
     for (int i = 3; i < argc; ++i)
         paths << QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
-    BenchTypes types(columns);
+    BenchTypes types(columns, std::string(argv[2]).back() == 'q');
     DialogSeams::setMessageHandler([](const ShownMessage& m) {
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
         return MessageAnswer::Ok;
@@ -194,8 +199,8 @@ int warm(long mebibytes) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "generate" && argc == 5)
-        return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
+    if (mode == "generate" && (argc == 5 || argc == 6))
+        return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]), argc == 6);
     if (mode == "open" && argc >= 4) {
         restartWithHugePageHeap(argv); // as the program does when it starts
         return open(argc, argv);
@@ -204,7 +209,7 @@ int main(int argc, char** argv) {
         return warm(std::atol(argv[2]));
     if (mode == "naive" && argc == 4)
         return naive(argc, argv);
-    std::fprintf(stderr, "usage: quorvel_bench generate <file> <lines> <fields> | open <columns> "
-                         "<file>... | warm <MiB> | naive <columns> <file>\n");
+    std::fprintf(stderr, "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open "
+                         "<columns>[q] <file>... | warm <MiB> | naive <columns> <file>\n");
     return 2;
 }

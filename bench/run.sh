@@ -14,9 +14,11 @@ mkdir -p "$data"
 file7="$data/seven_${lines}.csv"
 file27="$data/twentyseven_${lines}.csv"
 small="$data/seven_100000.csv"
+quoted="$data/quoted_${lines}.csv"
 [ -f "$file7" ] || "$bench" generate "$file7" "$lines" 7
 [ -f "$file27" ] || "$bench" generate "$file27" "$lines" 27
 [ -f "$small" ] || "$bench" generate "$small" 100000 7
+[ -f "$quoted" ] || "$bench" generate "$quoted" "$lines" 7 quoted
 
 seconds() {
     local t0 t1
@@ -56,6 +58,9 @@ echo "== $(date -u +%F) $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | 
 report 7 "$file7"
 report 27 "$file7"
 report 27 "$file27"
+echo "== quoted fields with delimiters inside, opened without and with quoting"
+report 7 "$quoted"
+report 7q "$quoted"
 echo "== a large file, then a second one: peak memory follows the larger"
 cat "$file7" "$file27" >/dev/null
 QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file7" "$file27" 2>/dev/null

@@ -50,6 +50,12 @@ constexpr const char* kHelpLines[] = {
     "If you want to view the file itself (in its raw form), select the \"View Raw File\"",
     "button.",
     "",
+    "How a file is split: the description named after the data file (its name up to",
+    "the first dot, or the whole name when it has none, so \"books.csv\" uses \"Books\"",
+    "and \"passwd\" uses \"passwd\") gives the delimiter and the other choices; when",
+    "there is no such description, the type you selected does. A cell for a field a",
+    "line does not have is left empty.",
+    "",
     "To describe a type from a data file you have, select \"Describe from a Sample",
     "File...\" in the \"Describe a New...\" form and choose the file: the form fills in",
     "the delimiter, whether fields are quoted, comment lines, the number of elements",
@@ -66,6 +72,31 @@ constexpr const char* kHelpLines[] = {
     "its type: a new type needs a name of its own.",
 };
 } // namespace
+
+QString delimiterName(const QString& delimiter) {
+    if (delimiter == u"\t")
+        return QStringLiteral("Tab");
+    if (delimiter == u" ")
+        return QStringLiteral("Space");
+    return QLatin1Char('"') + delimiter + QLatin1Char('"');
+}
+
+QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
+                   const QString& delimiter) {
+    QStringList parts;
+    if (notes.cutAtNul)
+        parts << QStringLiteral("The text ends at a NUL byte; the rest of the file is not shown.");
+    if (notes.shrank)
+        parts << QStringLiteral("The file became shorter while it was read.");
+    if (records > 0 && !delimiter.isEmpty() && notes.delimitedRecords == 0)
+        parts << QStringLiteral("No record holds the delimiter %1.").arg(delimiterName(delimiter));
+    else if (notes.widerRecords > 0)
+        parts << QStringLiteral("%L1 of %L2 records have more fields than the type's %3 columns.")
+                     .arg(notes.widerRecords)
+                     .arg(records)
+                     .arg(columns);
+    return parts.join(u' ');
+}
 
 QString helpText() {
     QStringList lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DataFile.h"
+
 #include <QString>
 
 // The program's message texts, kept together.
@@ -24,6 +26,15 @@ inline constexpr char kSampleHasNoRecords[] = "The file holds no records to desc
 inline constexpr char kSampleTooWideFormat[] =
     "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "
     "shown.";
+
+// What the main window says beside the record count about a file it has loaded:
+// records with more fields than the type's columns, a delimiter found nowhere, a
+// text cut short. Empty when there is nothing to say.
+QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
+                   const QString& delimiter);
+
+// A delimiter as a person reads it: "Tab", "Space", or the character in quotes.
+QString delimiterName(const QString& delimiter);
 
 // The step-by-step help shown by "Help": its lines joined with CR LF.
 QString helpText();

@@ -108,8 +108,8 @@ void TfQuorvel::ClearGrid() {
 }
 
 void TfQuorvel::LoadTypeDescription() {
-    const int stored = TypeStore::readTypeDescription(FileTypeName).numberOfColumns;
-    NumberOfColumns = std::clamp(stored, 0, kMostColumns);
+    m_type = TypeStore::readTypeDescription(FileTypeName);
+    NumberOfColumns = std::clamp(m_type.numberOfColumns, 0, kMostColumns);
     m_model->setColumnCount(std::max(1, NumberOfColumns));
     const QStringList captions = TypeStore::readCaptions(FileTypeName, m_model->columnCount());
     for (int c = 0; c < captions.size(); ++c)
@@ -139,12 +139,22 @@ void TfQuorvel::btnOpenFileClick() {
         return;
     const QString previousPath = DataFilePath;
     const QString previousDelimiter = CurrentDelimiter;
+    const TypeStore::TypeDescription previousSplit = m_split;
     DataFilePath = QFileInfo(chosen).absoluteFilePath();
     m_lastDirectory = QFileInfo(DataFilePath).absolutePath();
+    m_split = SplitDescriptionFor(DataFilePath);
     CurrentDelimiter = ReadDelimiterFor();
-    if (!LoadDataFile()) {
+    bool loaded = false;
+    try {
+        loaded = LoadDataFile();
+    } catch (...) {
+        m_split = previousSplit;
+        throw;
+    }
+    if (!loaded) {
         DataFilePath = previousPath;
         CurrentDelimiter = previousDelimiter;
+        m_split = previousSplit;
         return;
     }
     btnViewRawFile->setEnabled(true);
@@ -224,6 +234,9 @@ bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
     LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
                         m_model->columnCount()};
+    request.quoted = m_split.quoted;
+    request.commentPrefix = m_split.commentPrefix;
+    request.headerLine = m_split.headerLine;
     const ShownFile shown = releaseLargeFile();
     if (shown.released)
         m_model->clearRows(0);
@@ -246,13 +259,43 @@ bool TfQuorvel::LoadDataFile() {
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
     m_shownRequest = request;
     showRecordCount(file.get());
+    showHeaderCaptions(*file);
     return true;
+}
+
+TypeStore::TypeDescription TfQuorvel::SplitDescriptionFor(const QString& path) const {
+    return TypeStore::descriptionForDataFile(path).value_or(m_type);
 }
 
 void TfQuorvel::showRecordCount(const DataFile* file) {
     lblRecCount->setText(file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
                               : QString::fromLatin1(QuorvelConst::kNoRecords));
     lblRecCount->adjustSize();
+    showNotice(file);
+}
+
+void TfQuorvel::showNotice(const DataFile* file) {
+    const QString notice =
+        file ? QuorvelConst::loadNotice(file->notes(), file->lineCount(), NumberOfColumns,
+                                        FileTypeName.isEmpty() ? QString() : CurrentDelimiter)
+             : QString();
+    lblNotice->setText(notice);
+    lblNotice->move(lblRecCount->geometry().right() + 12, lblNotice->y());
+    lblNotice->adjustSize();
+    lblNotice->setVisible(!notice.isEmpty());
+}
+
+void TfQuorvel::showHeaderCaptions(const DataFile& file) {
+    // The type's own captions first; an empty one shows the header line's field.
+    LoadColumnCaptions();
+    if (!file.hasHeader())
+        return;
+    const QStringList stored = TypeStore::readCaptions(FileTypeName, NumberOfColumns, QString());
+    const QStringList header = file.headerCells(NumberOfColumns);
+    for (int c = 0; c < NumberOfColumns; ++c) {
+        if (trimmed(stored[c]).isEmpty())
+            m_model->setCaption(c, header[c]);
+    }
 }
 
 void TfQuorvel::SizeColumns() {
@@ -262,7 +305,7 @@ void TfQuorvel::SizeColumns() {
     // The header takes no section wider than its maximum (about a million pixels).
     const int most = strgrd->horizontalHeader()->maximumSectionSize();
     for (int c = 0; c < columns; ++c) {
-        int widest = int(captions[c].size());
+        int widest = int(std::max(captions[c].size(), m_model->caption(c).size()));
         if (file && c < int(file->widestFields().size()))
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
         strgrd->setColumnWidth(c, columnWidthForLength(std::min(widest, most / 5)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataFileLoader.h"
+#include "core/TypeStore.h"
 #include "ui_QuorvelMain.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ public:
     int NumberOfColumns = 0;
 
     const QString& dataFilePath() const { return DataFilePath; }
+
+    // How a data file is split: by the description named after it when there is
+    // one, otherwise by the chosen type's.
+    TypeStore::TypeDescription SplitDescriptionFor(const QString& path) const;
     GridModel* gridModel() const { return m_model; }
 
     void InitWindow();
@@ -68,10 +73,14 @@ private:
     ShownFile releaseLargeFile();
     void restore(const ShownFile& shown);
     void showRecordCount(const DataFile* file);
+    void showNotice(const DataFile* file);
+    void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
 
     QString DataFilePath;
-    LoadRequest m_shownRequest; // what the file in the grid was loaded with
+    TypeStore::TypeDescription m_type;  // the chosen type's description
+    TypeStore::TypeDescription m_split; // how the file being opened or shown is split
+    LoadRequest m_shownRequest;         // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
     bool m_centred = false;

@@ -29,5 +29,5 @@ int CaptionLength(int k) {
 }
 
 QString ReadDelimiterFor() {
-    return TypeStore::delimiterForDataFile(fQuorvel->dataFilePath());
+    return fQuorvel->SplitDescriptionFor(fQuorvel->dataFilePath()).delimiter;
 }

@@ -24,5 +24,6 @@ int WidestFieldLength(int n);
 // Length of caption k of the current type as stored ("?" when missing).
 int CaptionLength(int k);
 
-// The delimiter for the main window's data file.
+// The delimiter for the main window's data file: that of the description named
+// after the file, otherwise the chosen type's.
 QString ReadDelimiterFor();

@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
+#include "ReferenceSplit.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -47,6 +48,52 @@ QByteArray generate(QRandomGenerator& random, const QByteArray& delimiter, const
     }
     if (random.bounded(2) == 0)
         out.chop(1); // sometimes no final break, or half of one
+    return out;
+}
+
+// Random text with quoted fields: delimiters, breaks and doubled quotes inside
+// quotes, stray quotes, comment lines and every kind of break.
+QByteArray generateQuoted(QRandomGenerator& random, const QByteArray& delimiter,
+                          const QString& flavour, qsizetype targetSize) {
+    QList<QByteArray> pieces{"a",
+                             "bc",
+                             " ",
+                             "x y",
+                             "#",
+                             "\"",
+                             "\"\"",
+                             "\"q,d\"",
+                             "\"line\nbreak\"",
+                             "\"cr\r\nlf\"",
+                             "\"say \"\"hi\"\"\"",
+                             "\"\"\"\"",
+                             "\t",
+                             ";"};
+    pieces << "\"" + delimiter + "\"";
+    if (flavour == "utf8")
+        pieces << "\xC3\xBC"
+               << "\"\xE2\x82\xAC\""
+               << "\xF0\x9F\x98\x80";
+    if (flavour == "1252")
+        pieces << "\xFC"
+               << "\"\x80\"";
+    const QList<QByteArray> breaks{"\r\n", "\n", "\r", "\n\r"};
+    QByteArray out;
+    while (out.size() < targetSize) {
+        if (random.bounded(20) == 0)
+            out += "# a comment, with \"a quote";
+        const int fields = int(random.bounded(9));
+        for (int f = 0; f < fields; ++f) {
+            const int parts = int(random.bounded(3));
+            for (int k = 0; k < parts; ++k)
+                out += pieces[random.bounded(int(pieces.size()))];
+            if (f + 1 < fields || random.bounded(4) == 0)
+                out += delimiter;
+        }
+        out += breaks[random.bounded(int(breaks.size()))];
+    }
+    if (random.bounded(2) == 0)
+        out.chop(1);
     return out;
 }
 
@@ -125,6 +172,106 @@ private slots:
                      widestFieldLengthOf(lines, n, delimiterText, 0));
     }
 
+    void quotedCommentedAndHeaderedScansMatchReference_data() {
+        QTest::addColumn<QByteArray>("delimiter");
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunk"); // 0: as the program reads; otherwise two halves
+        int seed = 0;
+        for (const QByteArray& d : {QByteArray(","), QByteArray("\t"), QByteArray("::")}) {
+            for (const char* flavour : {"ascii", "utf8", "1252"}) {
+                for (const bool quoted : {true, false}) {
+                    for (const QString& comment : {QString(), QString("#")}) {
+                        ++seed;
+                        const bool header = seed % 2 == 0;
+                        const bool bom = QString(flavour) == "utf8" && seed % 3 == 0;
+                        QTest::addRow("'%s' %s%s%s%s small", d.constData(), flavour,
+                                      quoted ? " quoted" : "", comment.isEmpty() ? "" : " comments",
+                                      header ? " header" : "")
+                            << d << QString(flavour) << quoted << comment << header << bom << 3000
+                            << 1 + seed % 61;
+                        QTest::addRow("'%s' %s%s%s%s large", d.constData(), flavour,
+                                      quoted ? " quoted" : "", comment.isEmpty() ? "" : " comments",
+                                      header ? " header" : "")
+                            << d << QString(flavour) << quoted << comment << header << !bom
+                            << 1'200'000 << 0;
+                    }
+                }
+            }
+        }
+    }
+    void quotedCommentedAndHeaderedScansMatchReference() {
+        QFETCH(QByteArray, delimiter);
+        QFETCH(QString, flavour);
+        QFETCH(bool, quoted);
+        QFETCH(QString, comment);
+        QFETCH(bool, header);
+        QFETCH(bool, bom);
+        QFETCH(int, size);
+        QFETCH(int, chunk);
+        TestEnvironment env;
+        QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
+        const QByteArray body = generateQuoted(random, delimiter, flavour, size);
+        const QString path =
+            env.writeFile("data.txt", (bom ? QByteArray("\xEF\xBB\xBF") : "") + body);
+        const TextEncoding encoding = detectEncoding(body);
+        const QString text = decodeText(body, encoding);
+        const ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, comment,
+                                              header};
+        qsizetype literal = -1;
+        QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options, &literal);
+
+        const int columns = int(1 + random.bounded(12));
+        LoadRequest request{path, options.delimiter, columns};
+        request.quoted = quoted;
+        request.commentPrefix = comment;
+        request.headerLine = header;
+        if (chunk > 0) {
+            request.readChunk = std::size_t(chunk);
+            request.parallelThreshold = 1;
+        }
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        const auto cellsOf = [&](const ReferenceSplit::Record& r) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c) {
+                if (c >= r.raw.size()) {
+                    cells << QString();
+                    continue;
+                }
+                qsizetype cut = 0;
+                const QString raw = ReferenceSplit::trimmedRaw(r.raw[c], &cut);
+                cells << ReferenceSplit::shown(raw, quoted, literal - r.starts[c] - cut);
+            }
+            return cells;
+        };
+        QCOMPARE(file->hasHeader(), header && !records.isEmpty());
+        if (file->hasHeader())
+            QCOMPARE(file->headerCells(columns), cellsOf(records.takeFirst()));
+        QCOMPARE(file->lineCount(), std::size_t(records.size()));
+        std::vector<int> widths(std::size_t(columns), 0);
+        std::size_t wider = 0, delimited = 0;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const ReferenceSplit::Record& r = records[i];
+            if (file->cells(std::size_t(i), columns) != cellsOf(r))
+                QCOMPARE(file->cells(std::size_t(i), columns), cellsOf(r));
+            for (int c = 0; c < std::min(columns, int(r.raw.size())); ++c) {
+                const QString shown =
+                    ReferenceSplit::shown(r.raw[c], quoted, literal - r.starts[c]);
+                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], int(shown.size()));
+            }
+            wider += r.raw.size() > columns;
+            delimited += !r.raw.isEmpty();
+        }
+        QCOMPARE(file->widestFields(), widths);
+        QCOMPARE(file->notes().widerRecords, wider);
+        QCOMPARE(file->notes().delimitedRecords, delimited);
+    }
+
     void lineStartsKeepEveryOffset() {
         // More than a chunk holds, with a jump past 4 GiB in the middle of one.
         LineStarts starts;
@@ -177,6 +324,31 @@ private slots:
                                        "the memory available"),
                 qPrintable(e.message()));
         }
+    }
+
+    void aFileThatShrinksWhileReadIsNoted_data() {
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<bool>("parallel");
+        QTest::newRow("one range") << 5 << false;
+        QTest::newRow("two ranges") << 5 << true;
+        QTest::newRow("emptied") << 0 << true;
+    }
+    void aFileThatShrinksWhileReadIsNoted() {
+        QFETCH(int, keep);
+        QFETCH(bool, parallel);
+        TestEnvironment env;
+        const QString path = env.writeFile("log.csv", QByteArray("a,b\nc,d\n").repeated(1000));
+        LoadRequest request{path, ",", 2};
+        if (parallel)
+            request.parallelThreshold = 1;
+        request.sizeTaken = [&] { QVERIFY(QFile::resize(path, keep)); };
+        const auto file = loadDataFile(request);
+        QVERIFY(file->notes().shrank);
+        QCOMPARE(file->textSize(), std::size_t(keep));
+        QCOMPARE(file->lineCount(), std::size_t(keep > 0 ? 2 : 0));
+
+        request.sizeTaken = nullptr;
+        QVERIFY(!loadDataFile(request)->notes().shrank);
     }
 
     void aCancelledLoadGivesNothing() {

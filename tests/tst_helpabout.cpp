@@ -56,17 +56,17 @@ private:
     static QStringList helpLines() { return QuorvelConst::helpText().split("\r\n"); }
 
 private slots:
-    // The program's own forty-two lines come first; what later versions explain
-    // follows them after a blank line.
     void helpTextIsLinesJoinedWithCrLf() {
         const QString text = QuorvelConst::helpText();
-        const qsizetype lines = helpLines().size();
-        QVERIFY(lines == 42 || (lines > 43 && helpLines().at(42).isEmpty()));
+        // The forty-two lines of the steps come first; what follows explains splitting.
+        QVERIFY(helpLines().size() > 42);
+        QCOMPARE(helpLines()[42], QString());
+        QVERIFY(text.contains("\"passwd\" uses \"passwd\""));
         QVERIFY(!text.endsWith('\n'));
         QVERIFY(!text.endsWith('\r'));
         // No break other than CR LF.
-        QCOMPARE(text.count('\r'), lines - 1);
-        QCOMPARE(text.count('\n'), lines - 1);
+        QCOMPARE(text.count('\r'), helpLines().size() - 1);
+        QCOMPARE(text.count('\n'), helpLines().size() - 1);
         for (const QString& line : helpLines())
             QVERIFY2(!line.endsWith(' '), qPrintable(line));
     }

@@ -32,7 +32,9 @@ private slots:
         QTest::newRow("windows") << "C:\\data\\sales.2008.csv"
                                  << "sales";
         QTest::newRow("no dot") << "C:\\data\\README"
-                                << "";
+                                << "README";
+        QTest::newRow("passwd") << "/etc/passwd"
+                                << "passwd";
         QTest::newRow("unix") << "/home/u/books.csv"
                               << "books";
         QTest::newRow("mixed") << "/home/u\\x/books.csv"
@@ -161,10 +163,16 @@ private slots:
         env.writeDescription("books", "[General]\r\nDelimiter=;\r\n");
         env.writeDescription("Sales", "[General]\r\nDelimiter=|\r\n");
         env.writeDescription("SALES", "[General]\r\nDelimiter=!\r\n");
-        QCOMPARE(TypeStore::delimiterForDataFile("/d/Books.csv"), QString(";"));
-        QCOMPARE(TypeStore::delimiterForDataFile("/d/SALES.csv"), QString("!")); // exact wins
-        QCOMPARE(TypeStore::delimiterForDataFile("/d/Sales.csv"), QString("|"));
-        QCOMPARE(TypeStore::delimiterForDataFile("/d/other.csv"), QString(","));
+        const auto delimiterFor = [](const QString& path) {
+            return TypeStore::descriptionForDataFile(path)
+                .value_or(TypeStore::TypeDescription::of(0, "<none>"))
+                .delimiter;
+        };
+        QCOMPARE(delimiterFor("/d/Books.csv"), QString(";"));
+        QCOMPARE(delimiterFor("/d/SALES.csv"), QString("!")); // exact wins
+        QCOMPARE(delimiterFor("/d/Sales.csv"), QString("|"));
+        QCOMPARE(delimiterFor("/d/other.csv"), QString("<none>"));
+        QCOMPARE(delimiterFor("/d/.csv"), QString("<none>"));
         TypeStore::writeTypeDescription("BOOKS", TypeStore::TypeDescription::of(2, ","), {});
         QCOMPARE(QDir(env.descriptionDir()).entryList({"*.ini"}, QDir::Files, QDir::Name),
                  QStringList({"SALES.ini", "Sales.ini", "books.ini"}));

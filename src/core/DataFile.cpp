@@ -74,9 +74,10 @@ std::uint64_t* LineStarts::widen(Chunk& chunk, std::size_t filled) {
 
 DataFile::DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
                    SplitRule rule, std::vector<LineStarts> lineStarts,
-                   std::vector<int> widestFields)
+                   std::vector<int> widestFields, ByteSpan header, LoadNotes notes)
     : m_buffer(std::move(buffer)), m_textSize(textSize), m_encoding(encoding),
-      m_rule(std::move(rule)), m_widestFields(std::move(widestFields)) {
+      m_rule(std::move(rule)), m_widestFields(std::move(widestFields)), m_header(header),
+      m_notes(notes) {
     for (auto& segment : lineStarts) {
         if (!segment.empty())
             m_lineStarts.push_back(std::move(segment));
@@ -98,14 +99,8 @@ ByteSpan DataFile::line(std::size_t i) const {
         next = starts[k + 1];
     else if (seg + 1 < m_lineStarts.size())
         next = m_lineStarts[seg + 1][0];
-    // The line runs up to its break: CR, LF or CR LF.
-    const char* text = m_buffer->data();
-    std::size_t end = next;
-    if (end > begin && text[end - 1] == '\n')
-        --end;
-    if (end > begin && text[end - 1] == '\r' && (end == next || end + 1 == next))
-        --end;
-    return {begin, end};
+    // The record runs up to its break; comment lines may follow it.
+    return {begin, recordEnd(m_buffer->data(), begin, next, m_rule)};
 }
 
 QString DataFile::lineText(std::size_t i) const {
@@ -115,12 +110,20 @@ QString DataFile::lineText(std::size_t i) const {
 }
 
 QStringList DataFile::cells(std::size_t i, int columns) const {
+    return cellsOf(line(i), columns);
+}
+
+QStringList DataFile::headerCells(int columns) const {
+    return hasHeader() ? cellsOf(m_header, columns) : QStringList();
+}
+
+QStringList DataFile::cellsOf(ByteSpan record, int columns) const {
     QStringList result;
     if (columns < 1)
         return result;
     result.reserve(columns);
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
-    const int count = cutFields(m_buffer->data(), line(i), m_rule, columns, spans.data());
+    const int count = cutFields(m_buffer->data(), record, m_rule, columns, spans.data());
     for (int c = 0; c < columns; ++c) {
         result.append(
             c < count ? fieldText(m_buffer->data(), spans[std::size_t(c)], m_rule, m_encoding, true)

@@ -84,18 +84,29 @@ private:
     std::size_t m_size = 0;
 };
 
+// What a load noticed about the file besides its records.
+struct LoadNotes {
+    std::size_t fileSize = 0;
+    bool cutAtNul = false; // the text ends at a NUL before the file does
+    bool shrank = false;   // the file was shorter than its size when read
+    std::size_t delimitedRecords = 0;
+    std::size_t widerRecords = 0; // with more fields than the measured columns
+};
+
 // A data file held in memory: the text (up to its first NUL), the start of every
 // line, and the widest field of each column measured while it was indexed.
 class DataFile {
 public:
     DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
-             SplitRule rule, std::vector<LineStarts> lineStarts, std::vector<int> widestFields);
+             SplitRule rule, std::vector<LineStarts> lineStarts, std::vector<int> widestFields,
+             ByteSpan header = {std::size_t(-1), 0}, LoadNotes notes = {});
 
     std::size_t lineCount() const { return m_lineCount; }
     TextEncoding encoding() const { return m_encoding; }
     std::size_t textSize() const { return m_textSize; }
 
-    // The bytes of line i without its break.
+    // The bytes of record i without its break (a record is a line, or with
+    // quoting several).
     ByteSpan line(std::size_t i) const;
     QString lineText(std::size_t i) const;
 
@@ -107,6 +118,11 @@ public:
     // lines without the delimiter count 0.
     const std::vector<int>& widestFields() const { return m_widestFields; }
 
+    // The header line's fields 1..columns, trimmed; none without a header line.
+    bool hasHeader() const { return m_header.begin != std::size_t(-1); }
+    QStringList headerCells(int columns) const;
+    const LoadNotes& notes() const { return m_notes; }
+
 private:
     std::unique_ptr<FileBuffer> m_buffer;
     std::size_t m_textSize;
@@ -116,4 +132,8 @@ private:
     std::vector<std::size_t> m_segmentFirst; // first line of each segment
     std::size_t m_lineCount = 0;
     std::vector<int> m_widestFields;
+    ByteSpan m_header;
+    LoadNotes m_notes;
+
+    QStringList cellsOf(ByteSpan record, int columns) const;
 };

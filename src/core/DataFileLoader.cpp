@@ -4,6 +4,7 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -136,6 +137,19 @@ bool hasNonAscii(const char* p, std::size_t n) {
     return false;
 }
 
+std::size_t countQuotes(const char* p, std::size_t n) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        count += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))));
+    }
+    for (; i < n; ++i)
+        count += p[i] == '"';
+    return count;
+}
+
 // Reads one range of the file into the buffer, a chunk at a time, noting the
 // first NUL (where the text ends) and the first chunk with a byte above 0x7F.
 class RangeReader {
@@ -145,6 +159,12 @@ public:
                 LoadProgress* progress, const std::atomic<bool>& stop)
         : m_fd(fd), m_text(text), m_end(end), m_chunk(std::max<std::size_t>(1, chunk)),
           m_progress(progress), m_stop(stop), m_readEnd(begin) {}
+
+    // UTF-16 text holds NUL bytes that do not end it; quotes are counted on request.
+    void setOptions(bool stopAtNul, bool countQuotes) {
+        m_stopAtNul = stopAtNul;
+        m_countQuotes = countQuotes;
+    }
 
     // The next chunk [*from, *to), cut at a NUL. False when the range is done.
     bool next(std::size_t* from, std::size_t* to) {
@@ -158,6 +178,7 @@ public:
             if (n <= 0) {
                 // A failure, or the file has shrunk since it was measured.
                 m_error = n < 0 ? errno : 0;
+                m_shrank = n == 0;
                 m_textEnds = true;
                 break;
             }
@@ -165,12 +186,17 @@ public:
             m_readEnd += std::size_t(n);
             if (m_progress)
                 m_progress->advance(std::size_t(n));
-            if (const void* nul = std::memchr(m_text + *from, 0, std::size_t(n))) {
+            const void* nul =
+                m_stopAtNul ? std::memchr(m_text + *from, 0, std::size_t(n)) : nullptr;
+            if (nul) {
                 m_readEnd = std::size_t(static_cast<const char*>(nul) - m_text);
                 m_textEnds = true;
+                m_cutAtNul = true;
                 m_done = true;
             }
             *to = m_readEnd;
+            if (m_countQuotes)
+                m_quotes += countQuotes(m_text + *from, *to - *from);
             if (m_firstNonAscii == kNone && hasNonAscii(m_text + *from, *to - *from))
                 m_firstNonAscii = *from;
             return true;
@@ -187,6 +213,10 @@ public:
     bool done() const { return m_done; }
     std::size_t firstNonAscii() const { return m_firstNonAscii; }
     int error() const { return m_error; }
+    // Whether the text ends at a NUL, or because the file ended before its size.
+    bool cutAtNul() const { return m_cutAtNul; }
+    bool shrank() const { return m_shrank; }
+    std::size_t quotes() const { return m_quotes; }
 
 private:
     int m_fd;
@@ -197,7 +227,12 @@ private:
     const std::atomic<bool>& m_stop;
     std::size_t m_readEnd;
     std::size_t m_firstNonAscii = kNone;
+    std::size_t m_quotes = 0;
     int m_error = 0;
+    bool m_stopAtNul = true;
+    bool m_countQuotes = false;
+    bool m_cutAtNul = false;
+    bool m_shrank = false;
     bool m_textEnds = false;
     bool m_done = false;
 };
@@ -211,22 +246,25 @@ struct FirstHalf {
     std::size_t scanned = 0;
     bool full = false; // the line limit was reached
 
+    std::size_t begin = 0; // past a byte-order mark
+
     void run() {
-        scanner.start(0);
+        scanner.start(begin);
+        scanned = begin;
         std::size_t from, to;
         while (!full && reader.next(&from, &to)) {
             const std::size_t upTo = reader.done() ? to : to - 1; // done only at the text's end
             full = !scanner.feed(scanned, upTo, to);
-            scanned = upTo;
+            scanned = std::max(scanned, upTo);
         }
     }
 
     // Scans on to end (a line start, or the end of the text).
     void complete(std::size_t end, bool textEndsThere) {
         if (!full)
-            full = !scanner.feed(scanned, end, end);
+            full = !scanner.feed(scanned, std::max(scanned, end), end);
         if (textEndsThere)
-            scanner.finish(end);
+            scanner.finish(std::max(scanned, end));
     }
 };
 
@@ -313,6 +351,103 @@ void LoadProgress::begin(std::uint64_t totalWork) {
     m_total.store(totalWork, std::memory_order_relaxed);
 }
 
+namespace {
+
+enum class Bom { None, Utf8, Utf16Le, Utf16Be };
+
+Bom peekByteOrderMark(int fd) {
+    unsigned char b[3] = {0, 0, 0};
+    ssize_t n;
+    do {
+        n = ::pread(fd, b, sizeof b, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return Bom::Utf8;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return Bom::Utf16Le;
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return Bom::Utf16Be;
+    return Bom::None;
+}
+
+// UTF-16 text (after its byte-order mark) as UTF-8, up to its first NUL character.
+std::unique_ptr<FileBuffer> utf16AsUtf8(const char* bytes, std::size_t size, bool bigEndian,
+                                        std::size_t* textEnd, bool* cutAtNul) {
+    QString text(qsizetype(size / 2), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        out[i / 2] = char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    const qsizetype nul = text.indexOf(QChar(0));
+    *cutAtNul = nul >= 0;
+    if (nul >= 0)
+        text.truncate(nul);
+    const QByteArray utf8 = text.toUtf8();
+    auto buffer = std::make_unique<FileBuffer>(std::size_t(utf8.size()));
+    if (!utf8.isEmpty())
+        std::memcpy(buffer->data(), utf8.constData(), std::size_t(utf8.size()));
+    *textEnd = std::size_t(utf8.size());
+    return buffer;
+}
+
+// Where the first record after at starts, at is inside quotes or not.
+std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, bool inQuote,
+                             std::size_t literalQuote) {
+    for (std::size_t p = at; p < end; ++p) {
+        if (text[p] == '"' && p != literalQuote)
+            inQuote = !inQuote;
+        else if (!inQuote && (text[p] == '\r' || text[p] == '\n'))
+            return afterBreak(text, p, end);
+    }
+    return end;
+}
+
+// Text in memory, its records found and measured in two ranges that meet at a
+// record start, so the result does not depend on where they meet.
+struct MemoryScan {
+    const char* text;
+    std::size_t begin;
+    std::size_t end;
+    SplitRule rule;
+    TextEncoding encoding;
+    bool countUtf8;
+    std::size_t parallelThreshold;
+
+    std::size_t split() const {
+        if (end - begin < parallelThreshold)
+            return end;
+        if (!rule.quoted)
+            return lineStartAfter(text, begin + (end - begin) / 2, end);
+        // With comments a quote may stand in a comment line: one range then.
+        if (!rule.commentPrefix.isEmpty())
+            return end;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::size_t quotes = countQuotes(text + begin, middle - begin);
+        quotes -= rule.literalQuote >= begin && rule.literalQuote < middle;
+        return recordStartAfter(text, middle, end, quotes % 2 != 0, rule.literalQuote);
+    }
+
+    // Scans both ranges; the rule takes the literal quote should the last record
+    // leave one open.
+    void run(ScanOutput& head, ScanOutput& rest, LoadProgress* progress) {
+        const std::size_t at = split();
+        SplitRule restRule = rule;
+        std::thread other;
+        if (at < end)
+            other = std::thread(
+                [&] { scanRange(text, at, end, restRule, encoding, countUtf8, rest, progress); });
+        scanRange(text, begin, at, rule, encoding, countUtf8, head, progress);
+        if (other.joinable())
+            other.join();
+        if (at < end)
+            rule.literalQuote = restRule.literalQuote;
+    }
+};
+
+} // namespace
+
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
     const QString& path = request.path;
     // Opening a named pipe would wait for a writer; without blocking it is opened
@@ -333,15 +468,23 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         file.available > size + kMemoryReserve ? file.available - size - kMemoryReserve : 0;
     const std::size_t lineLimit =
         std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint64_t)));
+    if (request.sizeTaken)
+        request.sizeTaken();
 
+    const Bom bom = peekByteOrderMark(fd.get());
+    const bool utf16 = bom == Bom::Utf16Le || bom == Bom::Utf16Be;
+    const std::size_t textBegin = bom == Bom::Utf8 ? 3 : 0;
     // A delimiter of one ASCII character is the same byte in every encoding the
-    // file may turn out to have, so the halves are scanned while they are read.
+    // file may turn out to have, so the halves of a file split by nothing else
+    // are scanned while they are read.
     const DelimiterBytes beforeEncoding =
         DelimiterBytes::from(request.delimiter, TextEncoding::Utf8);
-    const bool asciiDelimiter = beforeEncoding.oneByte();
+    const bool plainSplit =
+        !request.quoted && request.commentPrefix.isEmpty() && !request.headerLine;
+    const bool scanWhileReading = beforeEncoding.oneByte() && plainSplit && !utf16;
     const char delimiterByte = beforeEncoding.scanByte();
     if (progress)
-        progress->begin(asciiDelimiter ? size : std::uint64_t(size) * 2);
+        progress->begin(scanWhileReading ? size : std::uint64_t(size) * 2);
 
     char* text = buffer->data();
     const std::size_t half = size >= request.parallelThreshold ? size / 2 : size;
@@ -350,8 +493,11 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     head.lineLimit = rest.lineLimit = lineLimit;
     FirstHalf first{RangeReader(fd.get(), text, 0, half, request.readChunk, progress, stop),
                     OneByteDelimiterScanner<false>(text, delimiterByte, head)};
+    first.begin = textBegin;
     SecondHalf second{RangeReader(fd.get(), text, half, size, request.readChunk, progress, stop),
                       OneByteDelimiterScanner<false>(text, delimiterByte, rest), text, half};
+    for (RangeReader* reader : {&first.reader, &second.reader})
+        reader->setOptions(!utf16, request.quoted && !utf16);
     // What a thread throws is kept for the one that waits for it.
     const auto guarded = [](std::exception_ptr& failure, auto&& work) {
         try {
@@ -360,10 +506,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
             failure = std::current_exception();
         }
     };
-    // A half is scanned while it is read, unless the delimiter's bytes depend on
-    // the encoding: then it is only read, and scanned once the whole text is in.
-    const auto readHalf = [asciiDelimiter](auto& half) {
-        if (asciiDelimiter) {
+    const auto readHalf = [scanWhileReading](auto& half) {
+        if (scanWhileReading) {
             half.run();
             return;
         }
@@ -404,22 +548,39 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
             systemReason(first.reader.error() ? first.reader.error() : second.reader.error()));
 
     const bool secondCounts = !first.reader.textEnds() && half < size;
-    const std::size_t textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
+    std::size_t textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
+    LoadNotes notes;
+    notes.fileSize = size;
+    notes.shrank = first.reader.shrank() || (secondCounts && second.reader.shrank());
+    notes.cutAtNul = first.reader.cutAtNul() || (secondCounts && second.reader.cutAtNul());
     std::size_t firstNonAscii = first.reader.firstNonAscii();
     if (secondCounts)
         firstNonAscii = std::min(firstNonAscii, second.reader.firstNonAscii());
+    std::size_t quotes = kNone;
+    if (request.quoted && !utf16)
+        quotes = first.reader.quotes() + (secondCounts ? second.reader.quotes() : 0);
+    std::size_t begin = textBegin;
+    if (utf16) {
+        bool cut = false;
+        buffer = utf16AsUtf8(text + 2, textEnd > 2 ? textEnd - 2 : 0, bom == Bom::Utf16Be, &textEnd,
+                             &cut);
+        notes.cutAtNul = notes.cutAtNul || cut;
+        text = buffer->data();
+        firstNonAscii = 0;
+    }
     const bool nonAscii = firstNonAscii < textEnd;
     const TextEncoding encoding =
         !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
             ? TextEncoding::Utf8
             : TextEncoding::Windows1252;
-    const DelimiterBytes delimiter = DelimiterBytes::from(request.delimiter, encoding);
+    SplitRule rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
+                                     request.headerLine, encoding);
 
     // Lengths in UTF-8 are not byte counts, and other delimiters are only known
-    // as bytes now: then the text in memory is scanned (again) in two halves that
-    // meet at a line start, so the result does not depend on where they meet.
+    // as bytes now: then the text in memory is scanned (again).
     const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
-    if (asciiDelimiter && !countUtf8) {
+    ByteSpan header{kNone, kNone};
+    if (scanWhileReading && !countUtf8) {
         // The first half's last line runs on into the second half.
         const bool secondHasLines =
             secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
@@ -429,22 +590,31 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         if (!secondHasLines)
             rest = ScanOutput(columns);
     } else {
-        if (progress && asciiDelimiter)
+        if (progress && scanWhileReading)
             progress->begin(textEnd);
+        if (rule.quoted && rule.commentPrefix.isEmpty()) {
+            // A text that ends inside quotes has an odd number of them; its last
+            // quote is then an ordinary character.
+            if (quotes == kNone)
+                quotes = countQuotes(text + begin, textEnd - begin);
+            if (quotes % 2 != 0)
+                rule.literalQuote = std::size_t(
+                    static_cast<const char*>(memrchr(text + begin, '"', textEnd - begin)) - text);
+        }
+        if (rule.headerLine) {
+            while (rule.isComment(text, begin, textEnd))
+                begin = lineStartAfter(text, begin, textEnd);
+            if (begin < textEnd) {
+                header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
+                begin = afterBreak(text, header.end, textEnd);
+            }
+        }
         head = ScanOutput(columns);
         rest = ScanOutput(columns);
         head.lineLimit = rest.lineLimit = lineLimit;
-        const std::size_t split = textEnd >= request.parallelThreshold
-                                      ? lineStartAfter(text, textEnd / 2, textEnd)
-                                      : textEnd;
-        std::thread other;
-        if (split < textEnd)
-            other = std::thread([&] {
-                scanRange(text, split, textEnd, delimiter, encoding, countUtf8, rest, progress);
-            });
-        scanRange(text, 0, split, delimiter, encoding, countUtf8, head, progress);
-        if (other.joinable())
-            other.join();
+        MemoryScan scan{text, begin, textEnd, rule, encoding, countUtf8, request.parallelThreshold};
+        scan.run(head, rest, progress);
+        rule.literalQuote = scan.rule.literalQuote;
         if (progress && progress->cancelled())
             return nullptr;
         for (const ScanOutput* out : {&head, &rest}) {
@@ -467,12 +637,12 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         const std::int64_t w = std::max(head.widest[n], rest.widest[n]);
         widest[n] = int(std::min<std::int64_t>(w, INT_MAX / 8));
     }
+    notes.delimitedRecords = head.delimitedRecords + rest.delimitedRecords;
+    notes.widerRecords = head.widerRecords + rest.widerRecords;
 
     std::vector<LineStarts> segments;
     segments.push_back(std::move(head.starts));
     segments.push_back(std::move(rest.starts));
-    SplitRule rule;
-    rule.delimiter = delimiter;
     return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, rule,
-                                            std::move(segments), std::move(widest));
+                                            std::move(segments), std::move(widest), header, notes);
 }

@@ -4,20 +4,34 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <QString>
+#include <utility>
 
 // What to load: the file, the delimiter that splits it, and how many columns to
 // measure for their widest field.
 struct LoadRequest {
+    LoadRequest() = default;
+    LoadRequest(QString path, QString delimiter, int measuredColumns)
+        : path(std::move(path)), delimiter(std::move(delimiter)), measuredColumns(measuredColumns) {
+    }
+
     QString path;
     QString delimiter;
     int measuredColumns = 1;
+    // How records and fields are found besides the delimiter (see SplitRule).
+    bool quoted = false;
+    QString commentPrefix;
+    bool headerLine = false;
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;
     // Below this size one thread does all the work: a second costs more than it saves.
     std::size_t parallelThreshold = std::size_t(1) << 20;
+    // Called once the file's size has been taken, before it is read; tests change
+    // the file there.
+    std::function<void()> sizeTaken;
 };
 
 // Shared between a load and whoever waits for it: how far it is, and a request

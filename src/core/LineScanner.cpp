@@ -1,6 +1,7 @@
 #include "core/LineScanner.h"
 
 #include "core/DataFileLoader.h"
+#include "core/LineBreaks.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,16 +21,28 @@ unsigned breaksIn(__m128i v) {
                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
 }
 
-// Where the delimiters, breaks and (for UTF-8) continuation bytes and four-byte
-// leads stand among 64 bytes, a bit each.
+// Where the delimiters, breaks, quotes and (for UTF-8) continuation bytes and
+// four-byte leads stand among 64 bytes, a bit each.
 struct BlockMasks {
     std::uint64_t delimiters = 0;
     std::uint64_t breaks = 0;
+    std::uint64_t quotes = 0;
     std::uint64_t continuation = 0;
     std::uint64_t fourByte = 0;
 };
 
-template <bool countUtf8> BlockMasks classify(const char* p, __m128i vDelimiter) {
+// Bit i set when an odd number of bits 0..i of x are set.
+std::uint64_t prefixXor(std::uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+template <bool countUtf8, bool quoted> BlockMasks classify(const char* p, __m128i vDelimiter) {
     BlockMasks m;
     for (int k = 0; k < 4; ++k) {
         const __m128i v = load16(p + 16 * k);
@@ -37,6 +50,10 @@ template <bool countUtf8> BlockMasks classify(const char* p, __m128i vDelimiter)
         m.delimiters |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))))
                         << shift;
         m.breaks |= std::uint64_t(breaksIn(v)) << shift;
+        if constexpr (quoted)
+            m.quotes |=
+                std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')))))
+                << shift;
         if constexpr (countUtf8) {
             // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
             const __m128i continuation = _mm_cmplt_epi8(v, _mm_set1_epi8(char(-64)));
@@ -51,7 +68,8 @@ template <bool countUtf8> BlockMasks classify(const char* p, __m128i vDelimiter)
 
 } // namespace
 
-template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::start(std::size_t begin) {
+template <bool countUtf8, bool quoted>
+void OneByteDelimiterScanner<countUtf8, quoted>::start(std::size_t begin) {
     m_fieldStart = begin;
     m_fieldAdjust = m_adjustBase;
     m_field = 1;
@@ -59,8 +77,10 @@ template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::start(std::si
     m_lineOpen = false;
 }
 
-template <bool countUtf8>
-bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, std::size_t limit) {
+template <bool countUtf8, bool quoted>
+bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::size_t to,
+                                                      std::size_t limit) {
+    constexpr bool adjusts = countUtf8 || quoted;
     if (from >= to)
         return true;
     if (m_pendingStart < to) {
@@ -76,13 +96,14 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
     m_widths.assign(m_out.widest.begin(), m_out.widest.end());
     m_widths.resize(m_widths.size() + 64);
     std::int64_t* const widest = m_widths.data();
-    std::int64_t* const tail = m_out.tail.data();
     const std::size_t columns = std::size_t(m_columns);
     std::int64_t adjustBase = m_adjustBase;
     std::size_t fieldStart = m_fieldStart;
     std::int64_t fieldAdjust = m_fieldAdjust;
     std::size_t field = m_field;
     std::size_t lfToSkip = m_lfToSkip;
+    std::uint64_t inQuote = m_inQuote;
+    bool closedAtEnd = m_closedAtEnd;
     bool lineOpen = m_lineOpen;
     bool ok = true;
 
@@ -98,19 +119,38 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
             p = padded;
             valid = (std::uint64_t(1) << len) - 1;
         }
-        const BlockMasks m = classify<countUtf8>(p, vDelimiter);
+        const BlockMasks m = classify<countUtf8, quoted>(p, vDelimiter);
         std::uint64_t breaks = m.breaks & valid;
+        // Bytes that are no character of their own, and bytes that are two.
+        std::uint64_t hidden = m.continuation;
+        std::uint64_t doubled = m.fourByte;
+        std::uint64_t inside = 0;
+        if constexpr (quoted) {
+            std::uint64_t quotes = m.quotes & valid;
+            if (m_literalQuote - block < len)
+                quotes &= ~(std::uint64_t(1) << (m_literalQuote - block));
+            // Set from an opening quote up to, not including, its closing one.
+            inside = prefixXor(quotes) ^ inQuote;
+            const std::uint64_t closing = quotes & ~inside;
+            // The second quote of a doubled pair inside quotes shows as one quote.
+            doubled |= quotes & ((closing << 1) | std::uint64_t(closedAtEnd));
+            hidden |= quotes;
+            inQuote = std::uint64_t(0) - ((inside >> (len - 1)) & 1);
+            closedAtEnd = (closing >> (len - 1)) & 1;
+            breaks &= ~inside;
+        }
         // Without a delimiter the LF stands in for one; a break is never a delimiter.
-        std::uint64_t delimiters = m.delimiters & valid & ~breaks;
+        std::uint64_t delimiters = m.delimiters & valid & ~breaks & ~inside;
+        if constexpr (quoted)
+            delimiters &= ~(m.breaks & valid);
         // The length of the field that ends at bit: its start up to there, less
-        // the UTF-8 bytes that do not make a character of their own.
+        // the bytes that do not make a character of their own.
         const auto lengthTo = [&](std::size_t bit, std::int64_t& adjust) {
             const std::int64_t bytes = std::int64_t(block + bit - fieldStart);
-            if constexpr (!countUtf8)
+            if constexpr (!adjusts)
                 return bytes;
             const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
-            adjust = adjustBase + std::popcount(m.continuation & below) -
-                     std::popcount(m.fourByte & below);
+            adjust = adjustBase + std::popcount(hidden & below) - std::popcount(doubled & below);
             return bytes - (adjust - fieldAdjust);
         };
         for (;;) {
@@ -140,10 +180,9 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
                 continue;
             std::int64_t adjust = 0;
             const std::int64_t length = lengthTo(bit, adjust);
-            if (field > 1 && field <= columns) {
+            if (field > 1 && field <= columns)
                 widest[field - 1] = std::max(widest[field - 1], length);
-                tail[field - 1] = std::max(tail[field - 1], length);
-            }
+            m_out.countFields(field);
             std::size_t next = pos + 1;
             if (p[bit] == '\r' && next < limit && m_text[next] == '\n') {
                 lfToSkip = next;
@@ -164,8 +203,8 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
                 m_pendingStart = next;
             }
         }
-        if constexpr (countUtf8)
-            adjustBase += std::popcount(m.continuation & valid) - std::popcount(m.fourByte & valid);
+        if constexpr (adjusts)
+            adjustBase += std::popcount(hidden & valid) - std::popcount(doubled & valid);
     }
     std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;
@@ -173,57 +212,63 @@ bool OneByteDelimiterScanner<countUtf8>::feed(std::size_t from, std::size_t to, 
     m_fieldAdjust = fieldAdjust;
     m_field = field;
     m_lfToSkip = lfToSkip;
+    m_inQuote = inQuote;
+    m_closedAtEnd = closedAtEnd;
     m_lineOpen = lineOpen;
     return ok;
 }
 
-template <bool countUtf8> void OneByteDelimiterScanner<countUtf8>::finish(std::size_t end) {
-    if (m_lineOpen && m_field > 1 && m_field <= std::size_t(m_columns)) {
-        // The last field of the last line, as a break would close it.
-        const std::int64_t length =
-            std::int64_t(end - m_fieldStart) - (m_adjustBase - m_fieldAdjust);
-        std::int64_t& w = m_out.widest[m_field - 1];
-        std::int64_t& t = m_out.tail[m_field - 1];
-        w = std::max(w, length);
-        t = std::max(t, length);
+template <bool countUtf8, bool quoted>
+void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
+    if (m_lineOpen) {
+        if (m_field > 1 && m_field <= std::size_t(m_columns)) {
+            // The last field of the last line, as a break would close it.
+            const std::int64_t length =
+                std::int64_t(end - m_fieldStart) - (m_adjustBase - m_fieldAdjust);
+            std::int64_t& w = m_out.widest[m_field - 1];
+            w = std::max(w, length);
+        }
+        m_out.countFields(m_field);
     }
     m_lineOpen = false;
 }
 
-template class OneByteDelimiterScanner<true>;
-template class OneByteDelimiterScanner<false>;
+template class OneByteDelimiterScanner<true, false>;
+template class OneByteDelimiterScanner<false, false>;
+template class OneByteDelimiterScanner<true, true>;
+template class OneByteDelimiterScanner<false, true>;
 
 namespace {
 
-// Indexes the lines of [begin, end), which starts a line and ends the text or
-// before another line, cutting each line the way cells are cut. Progress is
+// Indexes the records of [begin, end), which starts a record and ends the text or
+// before another record, cutting each record the way cells are cut. Progress is
 // reported as bytes scanned; the scan stops when the load is cancelled.
-void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
-                      const DelimiterBytes& delimiter, TextEncoding encoding, ScanOutput& out,
-                      LoadProgress* progress) {
-    SplitRule rule;
-    rule.delimiter = delimiter;
+void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+                      TextEncoding encoding, ScanOutput& out, LoadProgress* progress) {
     const int columns = int(out.widest.size());
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
     std::size_t reported = begin;
-    std::size_t lineStart = begin;
-    while (lineStart < end) {
-        if (!out.addLine(lineStart))
-            return;
-        const std::size_t br = nextBreak(text, lineStart, end);
-        const int count = cutFields(text, {lineStart, br}, rule, columns, spans.data());
-        for (int n = 1; n <= count; ++n) {
-            const ByteSpan s = spans[std::size_t(n - 1)];
-            const std::size_t length = encoding == TextEncoding::Utf8
-                                           ? utf16LengthOfUtf8(text + s.begin, s.end - s.begin)
-                                           : s.end - s.begin;
-            std::int64_t& w = out.widest[std::size_t(n - 1)];
-            w = std::max(w, std::int64_t(length));
+    std::size_t at = begin;
+    while (at < end) {
+        if (rule.isComment(text, at, end)) {
+            at = lineStartAfter(text, at, end);
+            continue;
         }
-        lineStart = lineStartAfter(text, br, end);
-        if (progress && lineStart - reported >= kProgressStep) {
-            progress->advance(lineStart - reported);
-            reported = lineStart;
+        if (!out.addLine(at))
+            return;
+        const std::size_t stop = recordEndClosingQuotes(text, at, end, rule);
+        bool more = false;
+        const int count = cutFields(text, {at, stop}, rule, columns, spans.data(), &more);
+        for (int n = 1; n <= count; ++n) {
+            std::int64_t& w = out.widest[std::size_t(n - 1)];
+            w = std::max(
+                w, std::int64_t(shownLength(text, spans[std::size_t(n - 1)], rule, encoding)));
+        }
+        out.countFields(more ? std::size_t(columns) + 1 : std::size_t(count));
+        at = afterBreak(text, stop, end);
+        if (progress && at - reported >= kProgressStep) {
+            progress->advance(at - reported);
+            reported = at;
             if (progress->cancelled())
                 return;
         }
@@ -232,10 +277,11 @@ void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end,
         progress->advance(end - reported);
 }
 
-template <bool countUtf8>
-void scanOneByte(const char* text, std::size_t begin, std::size_t end, char delimiter,
+template <bool countUtf8, bool quoted>
+void scanOneByte(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                  ScanOutput& out, LoadProgress* progress) {
-    OneByteDelimiterScanner<countUtf8> scanner(text, delimiter, out);
+    OneByteDelimiterScanner<countUtf8, quoted> scanner(text, rule.delimiter.scanByte(), out,
+                                                       rule.literalQuote);
     scanner.start(begin);
     for (std::size_t from = begin; from < end;) {
         const std::size_t to = std::min(end, from + kProgressStep);
@@ -251,21 +297,28 @@ void scanOneByte(const char* text, std::size_t begin, std::size_t end, char deli
     scanner.finish(end);
 }
 
+template <bool countUtf8>
+void scanOneByte(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
+                 ScanOutput& out, LoadProgress* progress) {
+    if (rule.quoted)
+        scanOneByte<countUtf8, true>(text, begin, end, rule, out, progress);
+    else
+        scanOneByte<countUtf8, false>(text, begin, end, rule, out, progress);
+}
+
 } // namespace
 
-void scanRange(const char* text, std::size_t begin, std::size_t end,
-               const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
-               ScanOutput& out, LoadProgress* progress) {
+void scanRange(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+               TextEncoding encoding, bool countUtf8, ScanOutput& out, LoadProgress* progress) {
     try {
-        if (delimiter.oneByte()) {
-            const char d = delimiter.scanByte();
+        if (rule.delimiter.oneByte() && rule.commentPrefix.isEmpty()) {
             if (countUtf8)
-                scanOneByte<true>(text, begin, end, d, out, progress);
+                scanOneByte<true>(text, begin, end, rule, out, progress);
             else
-                scanOneByte<false>(text, begin, end, d, out, progress);
+                scanOneByte<false>(text, begin, end, rule, out, progress);
             return;
         }
-        scanAnyDelimiter(text, begin, end, delimiter, encoding, out, progress);
+        scanAnyDelimiter(text, begin, end, rule, encoding, out, progress);
     } catch (...) {
         out.error = std::current_exception();
     }

@@ -10,19 +10,25 @@
 
 class LoadProgress;
 
-// What indexing a range of text yields: the start of each line, and for each
-// column the widest field seen. tail[k - 1] is the widest last field of lines
-// with exactly k fields, which stands in for every field after k.
+// What indexing a range of text yields: the start of each record, for each
+// column the widest field seen (as shown: quotes not counted), and how many
+// records hold the delimiter and how many hold more fields than the columns.
 struct ScanOutput {
     LineStarts starts;
     std::vector<std::int64_t> widest;
-    std::vector<std::int64_t> tail;
+    std::size_t delimitedRecords = 0;
+    std::size_t widerRecords = 0;
     std::size_t lineLimit = SIZE_MAX;
     bool tooManyLines = false;
     std::exception_ptr error;
 
-    explicit ScanOutput(int columns)
-        : widest(std::size_t(columns), 0), tail(std::size_t(columns), 0) {}
+    explicit ScanOutput(int columns) : widest(std::size_t(columns), 0) {}
+
+    // Counts a record that has ended with fields fields.
+    void countFields(std::size_t fields) {
+        delimitedRecords += fields > 1;
+        widerRecords += fields > widest.size();
+    }
 
     bool addLine(std::size_t start) {
         if (starts.size() >= lineLimit) {
@@ -34,15 +40,20 @@ struct ScanOutput {
     }
 };
 
-// Indexes lines split at a one-byte delimiter, sixteen bytes compared at a time so
-// that only delimiters and breaks are visited. The text can be fed in pieces as
+// Indexes records split at a one-byte delimiter, sixteen bytes compared at a time
+// so that only delimiters and breaks are visited. The text can be fed in pieces as
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
 // (UTF-16 units: continuation bytes do not count, four-byte sequences count two);
-// otherwise a byte is a character.
-template <bool countUtf8> class OneByteDelimiterScanner {
+// otherwise a byte is a character. With quoted, double quotes start and end quoted
+// text (see SplitRule) in which delimiters and breaks do not count, found for 64
+// bytes at once; the quote at literalQuote is an ordinary character. Comment lines
+// are not recognised here.
+template <bool countUtf8, bool quoted = false> class OneByteDelimiterScanner {
 public:
-    OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out)
-        : m_text(text), m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())) {}
+    OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out,
+                            std::size_t literalQuote = std::size_t(-1))
+        : m_text(text), m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
+          m_literalQuote(literalQuote) {}
 
     // Lines begin at begin.
     void start(std::size_t begin);
@@ -60,7 +71,10 @@ private:
     char m_delimiter;
     ScanOutput& m_out;
     int m_columns;
-    std::int64_t m_adjustBase = 0; // continuation bytes minus four-byte leads so far
+    std::size_t m_literalQuote;
+    std::uint64_t m_inQuote = 0;   // all ones while inside quotes
+    bool m_closedAtEnd = false;    // the last byte fed was a closing quote
+    std::int64_t m_adjustBase = 0; // bytes not shown as characters of their own so far
     std::size_t m_fieldStart = 0;
     std::int64_t m_fieldAdjust = 0;
     std::size_t m_field = 1; // past the measured columns, only that it is past them
@@ -70,11 +84,14 @@ private:
     std::vector<std::int64_t> m_widths; // the widths while feed runs, then spare slots
 };
 
-extern template class OneByteDelimiterScanner<true>;
-extern template class OneByteDelimiterScanner<false>;
+extern template class OneByteDelimiterScanner<true, false>;
+extern template class OneByteDelimiterScanner<false, false>;
+extern template class OneByteDelimiterScanner<true, true>;
+extern template class OneByteDelimiterScanner<false, true>;
 
-// Indexes [begin, end) in one go with the scanner that suits the delimiter; stops
-// early when the load is cancelled. What it throws is kept in out.error.
-void scanRange(const char* text, std::size_t begin, std::size_t end,
-               const DelimiterBytes& delimiter, TextEncoding encoding, bool countUtf8,
-               ScanOutput& out, LoadProgress* progress);
+// Indexes the records of [begin, end), which starts a record, with the scanner
+// that suits the rule; stops early when the load is cancelled. What it throws is
+// kept in out.error. When the last record is left open by a quote that never
+// closes, that quote becomes the rule's literal quote (see SplitRule).
+void scanRange(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+               TextEncoding encoding, bool countUtf8, ScanOutput& out, LoadProgress* progress);

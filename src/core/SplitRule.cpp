@@ -157,6 +157,44 @@ std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, cons
     return end;
 }
 
+std::size_t recordEndClosingQuotes(const char* text, std::size_t begin, std::size_t end,
+                                   SplitRule& rule) {
+    bool open = false;
+    const std::size_t stop = recordEnd(text, begin, end, rule, &open);
+    if (!open)
+        return stop;
+    // The quote that was never closed is an ordinary character.
+    const void* last = memrchr(text + begin, '"', end - begin);
+    rule.literalQuote = std::size_t(static_cast<const char*>(last) - text);
+    return recordEnd(text, begin, end, rule);
+}
+
+std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
+                        TextEncoding encoding) {
+    const std::size_t n = field.end - field.begin;
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    if (!rule.quoted || !std::memchr(text + field.begin, '"', n))
+        return utf8 ? utf16LengthOfUtf8(text + field.begin, n) : n;
+    std::size_t length = 0;
+    bool inQuote = false;
+    for (std::size_t p = field.begin; p < field.end; ++p) {
+        const auto c = static_cast<unsigned char>(text[p]);
+        if (c == '"' && p != rule.literalQuote) {
+            if (inQuote && p + 1 < field.end && text[p + 1] == '"' && p + 1 != rule.literalQuote) {
+                ++length;
+                ++p;
+            } else {
+                inQuote = !inQuote;
+            }
+        } else if (!utf8) {
+            ++length;
+        } else {
+            length += std::size_t((c & 0xC0) != 0x80) + std::size_t(c >= 0xF0);
+        }
+    }
+    return length;
+}
+
 QList<QStringList> readRecords(QByteArrayView bytes, SplitRule rule, TextEncoding encoding,
                                int maxRecords) {
     const char* text = bytes.data();

@@ -73,6 +73,16 @@ QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextE
 std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                       bool* open = nullptr);
 
+// As recordEnd, but when the text ends inside quotes, the quote that opened them
+// becomes the rule's literal quote and the record ends at a break after all.
+std::size_t recordEndClosingQuotes(const char* text, std::size_t begin, std::size_t end,
+                                   SplitRule& rule);
+
+// The length of fieldText(text, field, rule, encoding, false) in UTF-16 units,
+// without making it.
+std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
+                        TextEncoding encoding);
+
 // The records of a short text (a sample of a file), comment lines passed over,
 // each as the shown, trimmed texts of all its fields; a record without the
 // delimiter is one field. At most maxRecords records; the header line, if the

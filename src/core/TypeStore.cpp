@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace TypeStore {
@@ -147,12 +148,12 @@ QString readCaption(const QString& typeName, int k) {
     return captionOf(ProfileFile(descriptionPath(typeName)), k);
 }
 
-QStringList readCaptions(const QString& typeName, int count) {
+QStringList readCaptions(const QString& typeName, int count, const QString& missing) {
     const ProfileFile ini(descriptionPath(typeName));
     QStringList captions;
     captions.reserve(count);
     for (int k = 1; k <= count; ++k)
-        captions.append(captionOf(ini, k));
+        captions.append(ini.readString(kColNames, captionKey(k), missing));
     return captions;
 }
 
@@ -185,8 +186,12 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
     ini.updateFile();
 }
 
-QString delimiterForDataFile(const QString& dataFilePath) {
-    return readTypeDescription(ExtractBaseName(dataFilePath)).delimiter;
+std::optional<TypeDescription> descriptionForDataFile(const QString& dataFilePath) {
+    const QString name = ExtractBaseName(dataFilePath);
+    const QString path = descriptionPath(name);
+    if (name.isEmpty() || path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    return readTypeDescription(name);
 }
 
 } // namespace TypeStore
@@ -211,5 +216,5 @@ QString ExtractBaseName(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     const QString name = path.sliced(cut + 1);
     const qsizetype dot = name.indexOf(u'.');
-    return dot < 0 ? QString() : name.first(dot);
+    return dot < 0 ? name : name.first(dot);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,8 +71,10 @@ TypeDescription readTypeDescription(const QString& typeName);
 // Caption k as stored, "?" when it is missing.
 QString readCaption(const QString& typeName, int k);
 
-// Captions 1..count as stored, "?" where one is missing.
-QStringList readCaptions(const QString& typeName, int count);
+// Captions 1..count as stored, missing ("?" unless told otherwise) where one is
+// not stored.
+QStringList readCaptions(const QString& typeName, int count,
+                         const QString& missing = QString::fromLatin1(kDefaultCaption));
 
 // Writes a description: erases "ColNames", writes "General" keys, then every
 // non-empty caption k as "ElCaption<k>"; the file is replaced atomically. A
@@ -81,9 +84,9 @@ QStringList readCaptions(const QString& typeName, int count);
 void writeTypeDescription(const QString& typeName, const TypeDescription& description,
                           const std::array<QString, 27>& captions);
 
-// The delimiter for a data file: "Delimiter" of the description named after the
-// file's base name, "," when there is none.
-QString delimiterForDataFile(const QString& dataFilePath);
+// The description named after a data file's base name, when there is one: it
+// decides how that file is split, whatever type is chosen.
+std::optional<TypeDescription> descriptionForDataFile(const QString& dataFilePath);
 
 } // namespace TypeStore
 
@@ -96,5 +99,5 @@ QString NormalizeTypeName(const QString& text);
 bool IsTypeNameTaken(const QString& text);
 
 // The file name without directories ("/" or "\") and without everything from its
-// first dot; empty when no dot remains.
+// first dot; the whole name when it has no dot ("passwd").
 QString ExtractBaseName(const QString& path);
