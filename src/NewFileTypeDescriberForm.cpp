@@ -1,16 +1,23 @@
 #include "NewFileTypeDescriberForm.h"
 
+#include "core/TypeGuess.h"
 #include "core/TypeStore.h"
 #include "platform/TextCodec.h"
 #include "platform/ui/Dialogs.h"
 #include "QuorvelConst.h"
+#include "ui/DelimiterChoice.h"
 #include "ui/Pictures.h"
+#include "ui/TextRoom.h"
 
+#include <algorithm>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QValidator>
 
 namespace {
@@ -23,11 +30,21 @@ struct ElementColumn {
 };
 constexpr ElementColumn kElementColumns[] = {{8, 110, 128}, {267, 117, 388}, {525, 117, 648}};
 constexpr int kRowsPerColumn = 9;
+// Tops as designed under a divider at 109; the rows move with the divider.
+constexpr int kDesignedDividerTop = 109;
 constexpr int kEditTops[kRowsPerColumn] = {120, 152, 184, 216, 248, 280, 312, 344, 376};
 constexpr int kLabelTops[kRowsPerColumn] = {122, 154, 186, 219, 251, 282, 315, 347, 379};
 constexpr int kEditWidth = 121;
 constexpr int kEditHeight = 21;
 constexpr int kLabelHeight = 14;
+// Room kept when a text needs more than its designed width and moves what follows.
+constexpr int kGap = 6;
+constexpr int kColumnGap = 18;
+constexpr int kLabelToEdit = 4;
+constexpr int kRightMargin = 11;
+constexpr int kBottomMargin = 15;
+
+const QString kDefaultCommentPrefix = QStringLiteral("#");
 
 const QColor kFocusColour(144, 200, 255);
 
@@ -62,6 +79,18 @@ public:
     }
 };
 
+// What the name of a sample file suggests as a type name: its name up to the
+// first dot, as a description named after the file's base name is found, in
+// name characters only.
+QString typeNameFromFile(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    name.removeIf([](QChar c) { return !isTypeNameCharacter(c); });
+    return name;
+}
+
 // Keys that type a control character: Ctrl with a letter or with one of
 // "@[\]^_", and Ctrl+Backspace.
 bool typesControlCharacter(const QKeyEvent& key) {
@@ -73,10 +102,14 @@ bool typesControlCharacter(const QKeyEvent& key) {
 
 } // namespace
 
-void ShowFileTypeDescriber() {
+QStringList ShowFileTypeDescriber(const QString& typeName) {
     // A fresh dialog for each use, freed when it closes whatever happened in it.
     TfNewFileTypeDescriber dialog;
+    const int listed = dialog.cmbxListedTypes->findText(trimmed(typeName), Qt::MatchFixedString);
+    if (!typeName.isEmpty() && listed >= 0)
+        dialog.cmbxListedTypes->setCurrentIndex(listed);
     dialog.exec();
+    return dialog.TouchedTypes();
 }
 
 TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(parent) {
@@ -110,11 +143,55 @@ void TfNewFileTypeDescriber::FormCreate() {
     }
     setTabOrder(previous, btnSaveChanges);
 
-    edtFileTypeName->installEventFilter(this);
-    edtDelimiterChar->installEventFilter(this);
-    edtNumElements->installEventFilter(this);
+    DelimiterChoice::setUp(edtDelimiterChar);
+    FillListedTypes();
+
+    for (QWidget* box : ColouredBoxes())
+        box->installEventFilter(this);
+    ArrangeControls();
+}
+
+QList<QWidget*> TfNewFileTypeDescriber::ColouredBoxes() const {
+    QList<QWidget*> boxes{edtFileTypeName, edtDelimiterChar, edtNumElements, edtCommentPrefix};
     for (QLineEdit* edit : edtElement)
-        edit->installEventFilter(this);
+        boxes.append(edit);
+    return boxes;
+}
+
+void TfNewFileTypeDescriber::ArrangeControls() {
+    // Fonts come from the style sheet, which applies when a widget is polished.
+    ensurePolished();
+    using TextRoom::flowRow;
+    flowRow({Label1, edtFileTypeName}, kGap);
+    flowRow({Label2, edtDelimiterChar, btnSaveChanges}, kGap);
+    flowRow({Label3, edtNumElements, btnCreateList}, kGap);
+    flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix}, kGap);
+    flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType},
+            kGap);
+
+    const int down = Bevel1->y() - kDesignedDividerTop;
+    int previousRight = -1;
+    for (int c = 0; c < 3; ++c) {
+        const ElementColumn& column = kElementColumns[c];
+        int labelWidth = column.labelWidth;
+        for (int row = 0; row < kRowsPerColumn; ++row)
+            labelWidth = std::max(labelWidth,
+                                  lblEl[std::size_t(c * kRowsPerColumn + row)]->sizeHint().width());
+        const int labelLeft =
+            c == 0 ? column.labelLeft : std::max(column.labelLeft, previousRight + kColumnGap);
+        const int editLeft = std::max(column.editLeft, labelLeft + labelWidth + kLabelToEdit);
+        for (int row = 0; row < kRowsPerColumn; ++row) {
+            const std::size_t i = std::size_t(c * kRowsPerColumn + row);
+            lblEl[i]->setGeometry(labelLeft, kLabelTops[row] + down, labelWidth,
+                                  std::max(kLabelHeight, lblEl[i]->sizeHint().height()));
+            edtElement[i]->setGeometry(editLeft, kEditTops[row] + down, kEditWidth, kEditHeight);
+        }
+        previousRight = editLeft + kEditWidth;
+    }
+
+    // The window grows to hold what moved; the divider spans it.
+    TextRoom::growToHold(this, kRightMargin, kBottomMargin, Bevel1);
+    Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), Bevel1->height());
 }
 
 void TfNewFileTypeDescriber::connectHandlers() {
@@ -124,6 +201,14 @@ void TfNewFileTypeDescriber::connectHandlers() {
     };
     bind(btnCreateList, &TfNewFileTypeDescriber::btnCreateListClick);
     bind(btnSaveChanges, &TfNewFileTypeDescriber::btnSaveChangesClick);
+    bind(btnDescribeFromSample, &TfNewFileTypeDescriber::btnDescribeFromSampleClick);
+    bind(btnEditType, &TfNewFileTypeDescriber::btnEditTypeClick);
+    bind(btnDeleteType, &TfNewFileTypeDescriber::btnDeleteTypeClick);
+    connect(chkComments, &QCheckBox::toggled, this, [this](bool on) {
+        edtCommentPrefix->setEnabled(on);
+        if (on && trimmed(edtCommentPrefix->text()).isEmpty())
+            edtCommentPrefix->setText(kDefaultCommentPrefix);
+    });
 }
 
 void TfNewFileTypeDescriber::FormShow() {
@@ -172,6 +257,12 @@ bool TfNewFileTypeDescriber::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfNewFileTypeDescriber::edtFileTypeNameEnter(QWidget* box) {
+    // A box that lost the focus while another window was in front had no word of
+    // it: only the box with the focus is coloured.
+    for (QWidget* other : ColouredBoxes()) {
+        if (other != box)
+            edtFileTypeNameExit(other);
+    }
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kFocusColour);
     box->setPalette(palette);
@@ -207,12 +298,18 @@ bool TfNewFileTypeDescriber::edtFileTypeNameKeyPress(const QKeyEvent& key) const
     return text.size() == 1 && isTypeNameCharacter(text[0]);
 }
 
+bool TfNewFileTypeDescriber::NameRefused(const QString& name) {
+    // The type being edited or just saved may keep its name.
+    if (!IsTypeNameTaken(name) || TypeStore::sameTypeName(name, NormalizeTypeName(m_ownName)))
+        return false;
+    showMessage(MessageKind::Warning, QString::fromLatin1(QuorvelConst::kNameAlreadyUsed));
+    edtFileTypeName->setFocus();
+    return true;
+}
+
 void TfNewFileTypeDescriber::btnCreateListClick() {
-    if (IsTypeNameTaken(edtFileTypeName->text())) {
-        showMessage(MessageKind::Warning, QString::fromLatin1(QuorvelConst::kNameAlreadyUsed));
-        edtFileTypeName->setFocus();
+    if (NameRefused(NormalizeTypeName(edtFileTypeName->text())))
         return;
-    }
     LayOutElements(udNumElsPosition());
 }
 
@@ -253,26 +350,161 @@ bool TfNewFileTypeDescriber::ElementsUnchanged() const {
     return ElementsText() == SavedElementsText;
 }
 
+QString TfNewFileTypeDescriber::Delimiter() const {
+    return DelimiterChoice::delimiterOf(edtDelimiterChar->currentText());
+}
+
+void TfNewFileTypeDescriber::SetDelimiter(const QString& delimiter) {
+    edtDelimiterChar->setEditText(DelimiterChoice::textOf(delimiter));
+}
+
+TypeStore::TypeDescription TfNewFileTypeDescriber::Description() const {
+    TypeStore::TypeDescription description;
+    description.numberOfColumns = udNumElsPosition();
+    description.delimiter = Delimiter();
+    description.quoted = chkQuoted->isChecked();
+    description.headerLine = chkHeaderLine->isChecked();
+    if (chkComments->isChecked())
+        description.commentPrefix = trimmed(edtCommentPrefix->text());
+    return description;
+}
+
+void TfNewFileTypeDescriber::ShowDescription(const TypeStore::TypeDescription& description,
+                                             const QStringList& captions) {
+    SetDelimiter(description.delimiter);
+    chkQuoted->setChecked(description.quoted);
+    chkHeaderLine->setChecked(description.headerLine);
+    chkComments->setChecked(!description.commentPrefix.isEmpty());
+    if (!description.commentPrefix.isEmpty())
+        edtCommentPrefix->setText(description.commentPrefix);
+    edtNumElements->setValue(std::clamp(description.numberOfColumns, 0, kMostElements));
+    for (int i = 0; i < kMostElements; ++i)
+        edtElement[std::size_t(i)]->setText(i < captions.size() ? captions[i] : QString());
+    LayOutElements(udNumElsPosition());
+}
+
+void TfNewFileTypeDescriber::Touch(const QString& typeName) {
+    const bool known = std::any_of(m_touched.begin(), m_touched.end(), [&](const QString& t) {
+        return TypeStore::sameTypeName(t, typeName);
+    });
+    if (!known)
+        m_touched.append(typeName);
+}
+
 void TfNewFileTypeDescriber::btnSaveChangesClick() {
+    const QString typed = edtFileTypeName->text();
+    const QString name = NormalizeTypeName(typed);
+    if (name.isEmpty()) {
+        showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNameMissing));
+        edtFileTypeName->setFocus();
+        return;
+    }
     if (!NoElementSkipped()) {
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kElementSkipped));
         return;
     }
+    const TypeStore::TypeDescription description = Description();
+    if (description.delimiter.isEmpty()) {
+        showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kDelimiterMissing));
+        edtDelimiterChar->setFocus();
+        return;
+    }
+    if (NameRefused(name))
+        return;
     std::array<QString, kMostElements> captions;
     // A blank caption trims to nothing and is not written.
     for (std::size_t i = 0; i < captions.size(); ++i)
         captions[i] = trimmed(edtElement[i]->text());
-    const QString name = edtFileTypeName->text();
-    TypeStore::TypeDescription description;
-    description.numberOfColumns = udNumElsPosition();
-    description.delimiter = trimmed(edtDelimiterChar->text());
-    TypeStore::writeTypeDescription(NormalizeTypeName(name), description, captions);
+    const bool listed = IsTypeNameTaken(name);
+    TypeStore::writeTypeDescription(name, description, captions);
     // The captions are on disk from here on, even should the list fail below.
     SavedElementsText = ElementsText();
-    TypeStore::appendToTypeList(trimmed(name));
-    showMessage(
-        MessageKind::Information,
-        QString::asprintf(QuorvelConst::kFileSuccessfullyCreatedFormat, qUtf8Printable(name)));
+    m_ownName = name;
+    Touch(name);
+    if (!listed) {
+        TypeStore::appendToTypeList(name);
+        FillListedTypes();
+    }
+    const char* format = listed ? QuorvelConst::kFileSuccessfullySavedFormat
+                                : QuorvelConst::kFileSuccessfullyCreatedFormat;
+    showMessage(MessageKind::Information, QString::asprintf(format, qUtf8Printable(typed)));
+}
+
+void TfNewFileTypeDescriber::btnDescribeFromSampleClick() {
+    const QString path = getOpenFileName(this, m_sampleDirectory);
+    if (path.isEmpty())
+        return;
+    m_sampleDirectory = QFileInfo(path).absolutePath();
+    const TypeGuess::Guess guess = TypeGuess::guessFromFile(path);
+    const int fields = guess.description.numberOfColumns;
+    if (fields == 0) {
+        showMessage(MessageKind::Information,
+                    QString::fromLatin1(QuorvelConst::kSampleHasNoRecords));
+        return;
+    }
+    if (edtFileTypeName->text().isEmpty())
+        edtFileTypeName->setText(typeNameFromFile(path));
+    // Without a header the captions typed so far stay.
+    ShowDescription(guess.description, guess.captions.isEmpty() ? ElementsText() : guess.captions);
+    if (fields > kMostElements)
+        showMessage(MessageKind::Information,
+                    QString::asprintf(QuorvelConst::kSampleTooWideFormat, fields, fields));
+}
+
+void TfNewFileTypeDescriber::FillListedTypes() {
+    const QString chosen = cmbxListedTypes->currentText();
+    QStringList names;
+    for (const QString& entry : TypeStore::loadTypeList()) {
+        const QString name = trimmed(entry);
+        const bool seen = std::any_of(names.begin(), names.end(), [&](const QString& n) {
+            return TypeStore::sameTypeName(n, name);
+        });
+        if (!name.isEmpty() && !seen)
+            names.append(name);
+    }
+    cmbxListedTypes->clear();
+    cmbxListedTypes->addItems(names);
+    cmbxListedTypes->setCurrentIndex(std::max(0, cmbxListedTypes->findText(chosen)));
+    btnEditType->setEnabled(!names.isEmpty());
+    btnDeleteType->setEnabled(!names.isEmpty());
+}
+
+bool TfNewFileTypeDescriber::ChangesMayGo() {
+    return ElementsUnchanged() ||
+           showMessage(MessageKind::Information, QString::fromLatin1(QuorvelConst::kDiscardChanges),
+                       MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void TfNewFileTypeDescriber::btnEditTypeClick() {
+    const QString name = cmbxListedTypes->currentText();
+    if (name.isEmpty() || !ChangesMayGo())
+        return;
+    QStringList captions = TypeStore::readCaptions(name, kMostElements);
+    // A caption that is not stored reads as "?": its box stays empty.
+    for (QString& caption : captions) {
+        if (caption == QLatin1String(TypeStore::kDefaultCaption))
+            caption.clear();
+    }
+    edtFileTypeName->setText(name);
+    ShowDescription(TypeStore::readTypeDescription(name), captions);
+    SavedElementsText = ElementsText();
+    m_ownName = name;
+}
+
+void TfNewFileTypeDescriber::btnDeleteTypeClick() {
+    const QString name = cmbxListedTypes->currentText();
+    if (name.isEmpty())
+        return;
+    const QString question =
+        QString::asprintf(QuorvelConst::kDeleteTypeFormat, qUtf8Printable(name));
+    if (showMessage(MessageKind::Warning, question, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    // Whatever fails below, the list may have changed already.
+    const auto refill = qScopeGuard([this] { FillListedTypes(); });
+    Touch(name);
+    TypeStore::deleteType(name);
+    if (TypeStore::sameTypeName(NormalizeTypeName(name), NormalizeTypeName(m_ownName)))
+        m_ownName.clear();
 }
 
 void TfNewFileTypeDescriber::FormCloseQuery(bool& canClose) {

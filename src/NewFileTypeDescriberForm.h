@@ -11,13 +11,20 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
-// Shows the file type describer modally; returns when it has closed.
-void ShowFileTypeDescriber();
+namespace TypeStore {
+struct TypeDescription;
+}
 
-// The dialog that describes a new file type: its name, delimiter, element count
-// and a caption for each element. Saving writes the type's description and adds
-// the name to the type list; closing with captions that were never saved asks
-// first.
+// Shows the file type describer modally, with typeName (when listed) ready to
+// edit; returns when it has closed, with the names of the types it saved or
+// deleted.
+QStringList ShowFileTypeDescriber(const QString& typeName = QString());
+
+// The dialog that describes a file type: its name, delimiter, element count, how
+// its fields are quoted, its header and comment lines, and a caption for each
+// element. It fills itself from a sample data file or from a listed type. Saving
+// writes the type's description and lists the name; closing with captions that
+// were never saved asks first.
 class TfNewFileTypeDescriber : public FormDialog, public Ui::TfNewFileTypeDescriber {
     Q_OBJECT
 public:
@@ -43,9 +50,27 @@ public:
     QStringList ElementsText() const;
     bool ElementsUnchanged() const;
 
+    // The delimiter the box stands for: "Tab" a tab, "Space" a blank, otherwise
+    // its text; empty when the box holds no delimiter.
+    QString Delimiter() const;
+    void SetDelimiter(const QString& delimiter);
+    // What the boxes describe (the captions aside).
+    TypeStore::TypeDescription Description() const;
+    // Fills the boxes with a description and its captions (missing ones empty).
+    void ShowDescription(const TypeStore::TypeDescription& description,
+                         const QStringList& captions);
+    // Types saved or deleted since the dialog opened.
+    const QStringList& TouchedTypes() const { return m_touched; }
+    // The type this dialog edits or last saved; empty for a new one.
+    const QString& OwnTypeName() const { return m_ownName; }
+
     void btnCreateListClick();
     void btnSaveChangesClick();
+    void btnDescribeFromSampleClick();
+    void btnEditTypeClick();
+    void btnDeleteTypeClick();
     void FormCloseQuery(bool& canClose);
+    void FillListedTypes();
 
 protected:
     void FormShow() override;
@@ -59,7 +84,16 @@ private:
     void edtFileTypeNameEnter(QWidget* box);
     void edtFileTypeNameExit(QWidget* box);
     bool edtFileTypeNameKeyPress(const QKeyEvent& key) const;
+    void ArrangeControls();
+    // The boxes that take the focus colour.
+    QList<QWidget*> ColouredBoxes() const;
+    bool NameRefused(const QString& name);
+    bool ChangesMayGo();
+    void Touch(const QString& typeName);
 
     // The element texts as last saved; all empty for a dialog just made.
     QStringList SavedElementsText;
+    QString m_ownName;
+    QStringList m_touched;
+    QString m_sampleDirectory;
 };

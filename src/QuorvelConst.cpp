@@ -55,6 +55,21 @@ constexpr const char* kHelpLines[] = {
     "and \"passwd\" uses \"passwd\") gives the delimiter and the other choices; when",
     "there is no such description, the type you selected does. A cell for a field a",
     "line does not have is left empty.",
+    "",
+    "To describe a type from a data file you have, select \"Describe from a Sample",
+    "File...\" in the \"Describe a New...\" form and choose the file: the form fills in",
+    "the delimiter, whether fields are quoted, comment lines, the number of elements",
+    "and, when the first line is a header, the element names. Check them and save.",
+    "",
+    "The delimiter box takes one character; for files split at tabs or blanks, pick",
+    "\"Tab\" or \"Space\" from its list (or type the word). \"Fields may be in double",
+    "quotes\" lets a field hold the delimiter or a line break between quotes; \"First",
+    "line holds captions\" and \"Comment lines start with\" keep those lines out of",
+    "the grid.",
+    "",
+    "To change or remove a type, pick it under \"Listed types\" in the form and select",
+    "\"Edit Type\" or \"Delete Type\". A name already listed, in any case, belongs to",
+    "its type: a new type needs a name of its own.",
 };
 } // namespace
 

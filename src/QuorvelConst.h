@@ -22,6 +22,16 @@ inline constexpr char kRecentFileGoneFormat[] =
 inline constexpr char kNoRecentFiles[] = "No recent files";
 inline constexpr char kOnlyFirstDroppedFormat[] =
     "%1 files were dropped; only the first, %2, is opened.";
+inline constexpr char kNameMissing[] = "Enter a name for the file type first.";
+inline constexpr char kDelimiterMissing[] =
+    "Choose the delimiting character first: type it, or pick Tab or Space from the list.";
+inline constexpr char kFileSuccessfullySavedFormat[] = "%s file successfully saved";
+inline constexpr char kDiscardChanges[] = "There are unsaved changes. Discard them?";
+inline constexpr char kDeleteTypeFormat[] = "Delete the file type %s and its description?";
+inline constexpr char kSampleHasNoRecords[] = "The file holds no records to describe.";
+inline constexpr char kSampleTooWideFormat[] =
+    "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "
+    "shown.";
 
 // What the main window says beside the record count about a file it has loaded:
 // records with more fields than the type's columns, a delimiter found nowhere, a

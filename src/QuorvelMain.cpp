@@ -1,5 +1,6 @@
 #include "QuorvelMain.h"
 
+#include "core/TypeStore.h"
 #include "NewFileTypeDescriberForm.h"
 #include "platform/PlatformError.h"
 #include "platform/Settings.h"
@@ -13,6 +14,7 @@
 #include "ui/GridModel.h"
 #include "ui/Pictures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <limits>
@@ -501,8 +503,24 @@ void TfQuorvel::btnViewRawFileClick() {
 }
 
 void TfQuorvel::btnCreateNewFileTypeClick() {
-    ShowFileTypeDescriber();
+    const QStringList touched = ShowFileTypeDescriber(FileTypeName);
     FillTypeList();
+    // A type in use that was changed is read again, as when it is chosen; one that
+    // was deleted is no longer chosen.
+    const bool inUse = std::any_of(touched.begin(), touched.end(), [this](const QString& name) {
+        return !FileTypeName.isEmpty() && TypeStore::sameTypeName(name, FileTypeName);
+    });
+    if (!inUse)
+        return;
+    ClearGrid();
+    if (IsTypeNameTaken(FileTypeName)) {
+        LoadTypeDescription();
+        LoadColumnCaptions();
+    } else {
+        FileTypeName.clear();
+        cmbxFileType->setEditText(QString());
+        btnOpenFile->setEnabled(false);
+    }
 }
 
 void TfQuorvel::btnHelpClick() {

@@ -1,5 +1,6 @@
 #include "core/TypeStore.h"
 #include "MainWindowDriver.h"
+#include "ModalWindow.h"
 #include "NewFileTypeDescriberForm.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -7,8 +8,11 @@
 
 #include <csignal>
 #include <memory>
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,6 +88,20 @@ void typeInto(QWidget* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
+// Types text over the whole of the delimiter box.
+void setDelimiterText(TfNewFileTypeDescriber& d, const QString& text) {
+    d.edtDelimiterChar->setFocus();
+    d.edtDelimiterChar->lineEdit()->selectAll();
+    QTest::keyClicks(d.edtDelimiterChar, text);
+}
+
+// Types a name and a delimiter, as every save needs.
+void nameAndDelimiter(TfNewFileTypeDescriber& d, const QString& name,
+                      const QString& delimiter = ",") {
+    typeInto(d.edtFileTypeName, name);
+    setDelimiterText(d, delimiter);
+}
+
 // Types text over the whole of the element count box.
 void setCountText(TfNewFileTypeDescriber& d, const QString& text) {
     d.edtNumElements->setFocus();
@@ -135,26 +153,35 @@ class TestDescriber : public QObject {
     Q_OBJECT
 
 private slots:
-    void startsEmptyWithTheFixedLayout() {
+    void startsEmptyAtItsDesignedPlaces() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
         QCOMPARE(d.windowTitle(), QString("Describe a New Delimited Record File Type"));
-        QCOMPARE(d.size(), QSize(780, 412));
         QVERIFY(d.windowModality() == Qt::ApplicationModal);
         QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(d.minimumSize() != d.maximumSize());
         const QRect screen = d.screen()->availableGeometry();
         QVERIFY((d.frameGeometry().center() - screen.center()).manhattanLength() <= 2);
+        // At least its designed size, and never smaller than what it holds.
+        QVERIFY(d.width() >= 780 && d.height() >= 477);
+        QCOMPARE(d.minimumSize(), d.size());
+        QVERIFY(d.minimumSize() != d.maximumSize());
 
-        QCOMPARE(d.edtFileTypeName->geometry(), QRect(394, 16, 200, 21));
-        QCOMPARE(d.edtDelimiterChar->geometry(), QRect(480, 48, 24, 21));
-        QCOMPARE(d.edtNumElements->geometry(), QRect(450, 78, 48, 21));
-        QCOMPARE(d.btnCreateList->geometry(), QRect(519, 78, 100, 25));
-        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
-        QCOMPARE(d.Bevel1->geometry(), QRect(2, 109, 776, 4));
+        // Boxes keep their designed tops and sizes; where a label's text needs
+        // more room than designed, they stand further right.
+        const auto designed = [](QWidget* w, QRect rect) {
+            QCOMPARE(w->y(), rect.y());
+            QCOMPARE(w->size(), rect.size());
+            QVERIFY2(w->x() >= rect.x(), qPrintable(w->objectName()));
+        };
+        designed(d.edtFileTypeName, QRect(394, 16, 200, 21));
+        designed(d.edtDelimiterChar, QRect(480, 48, 64, 21));
+        designed(d.edtNumElements, QRect(450, 78, 48, 21));
+        QCOMPARE(d.btnCreateList->y(), 78);
+        QCOMPARE(d.btnSaveChanges->y(), 48);
+        QCOMPARE(d.Bevel1->geometry(), QRect(2, 174, d.width() - 4, 4));
         QCOMPARE(d.Label2->text(),
                  QString("Enter the Delimiting Character -- usually ',' (comma) or ';' "
                          "(semi-colon)"));
@@ -162,21 +189,28 @@ private slots:
         QCOMPARE(d.btnSaveChanges->text(), QString("&Save Changes"));
 
         QCOMPARE(d.edtFileTypeName->text(), QString());
-        QCOMPARE(d.edtDelimiterChar->text(), QString());
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString());
         QCOMPARE(d.edtNumElements->text(), QString("0"));
+        QVERIFY(!d.chkQuoted->isChecked());
+        QVERIFY(!d.chkHeaderLine->isChecked());
+        QVERIFY(!d.chkComments->isChecked());
+        QVERIFY(!d.edtCommentPrefix->isEnabled());
         QCOMPARE(visibleRows(d), 0);
         QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
 
         // Resizing moves nothing.
-        d.resize(900, 500);
-        QCOMPARE(d.btnSaveChanges->geometry(), QRect(669, 48, 100, 25));
-        QCOMPARE(d.edtElement[26]->geometry(), QRect(648, 376, 121, 21));
+        const QRect save = d.btnSaveChanges->geometry();
+        const QRect last = d.edtElement[26]->geometry();
+        d.resize(d.width() + 120, d.height() + 90);
+        QCOMPARE(d.btnSaveChanges->geometry(), save);
+        QCOMPARE(d.edtElement[26]->geometry(), last);
     }
 
     void elementRowsStandInThreeColumns_data() {
         QTest::addColumn<int>("element");
         QTest::addColumn<QRect>("label");
         QTest::addColumn<QRect>("edit");
+        // As designed under a divider at 109; the rows move down with it.
         QTest::newRow("1") << 1 << QRect(8, 122, 110, 14) << QRect(128, 120, 121, 21);
         QTest::newRow("4") << 4 << QRect(8, 219, 110, 14) << QRect(128, 216, 121, 21);
         QTest::newRow("9") << 9 << QRect(8, 379, 110, 14) << QRect(128, 376, 121, 21);
@@ -197,8 +231,57 @@ private slots:
         QCOMPARE(lbl, d.lblEl[std::size_t(element - 1)]);
         QCOMPARE(edt, d.edtElement[std::size_t(element - 1)]);
         QCOMPARE(lbl->text(), QString("%1. Name of Element").arg(element));
-        QCOMPARE(lbl->geometry(), label);
-        QCOMPARE(edt->geometry(), edit);
+        const int down = d.Bevel1->y() - 109;
+        QCOMPARE(lbl->y(), label.y() + down);
+        QCOMPARE(edt->geometry().topLeft().y(), edit.y() + down);
+        QCOMPARE(edt->size(), edit.size());
+        QVERIFY(lbl->x() >= label.x() && lbl->width() >= label.width());
+        QVERIFY(edt->x() >= edit.x());
+        QVERIFY(lbl->geometry().right() < edt->x());
+        // A column's rows line up under its first row.
+        const int first = (element - 1) / 9 * 9;
+        QCOMPARE(lbl->x(), d.lblEl[std::size_t(first)]->x());
+        QCOMPARE(edt->x(), d.edtElement[std::size_t(first)]->x());
+    }
+
+    // Tahoma is asked for and seldom installed: with the font that stands in for
+    // it, every text still has the room it needs, nothing overlaps and the window
+    // holds everything.
+    void noTextIsClipped() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.LayOutElements(27);
+        QList<QWidget*> shown;
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w == d.Bevel1)
+                continue;
+            shown << w;
+            QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                const QString text = label->text().remove('&');
+                const int needed = label->fontMetrics().horizontalAdvance(text);
+                QVERIFY2(needed <= label->contentsRect().width(),
+                         qPrintable(QString("%1 needs %2, has %3")
+                                        .arg(label->objectName())
+                                        .arg(needed)
+                                        .arg(label->contentsRect().width())));
+                QVERIFY2(label->sizeHint().height() <= label->height(),
+                         qPrintable(label->objectName()));
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                QVERIFY2(button->sizeHint().width() <= button->width(),
+                         qPrintable(QString("%1 needs %2, has %3")
+                                        .arg(button->objectName())
+                                        .arg(button->sizeHint().width())
+                                        .arg(button->width())));
+            }
+        }
+        QVERIFY(shown.size() > 70);
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(shown[i]->objectName() + " / " + shown[j]->objectName()));
+        }
     }
 
     void tabRunsThroughTheBoxesInOrder() {
@@ -211,7 +294,10 @@ private slots:
                                  d.btnCreateList};
         for (QLineEdit* edit : d.edtElement)
             expected << edit;
-        expected << d.btnSaveChanges << d.edtFileTypeName;
+        // The newer controls come after the designed ones; the comment box is
+        // disabled until chosen, Edit and Delete until a type is listed.
+        expected << d.btnSaveChanges << d.chkQuoted << d.chkHeaderLine << d.chkComments
+                 << d.btnDescribeFromSample << d.cmbxListedTypes << d.edtFileTypeName;
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -322,7 +408,7 @@ private slots:
         const auto pixel = [](QWidget* box) {
             return box->grab().toImage().pixelColor(box->width() - 5, box->height() / 2);
         };
-        QCOMPARE(pixel(d.edtDelimiterChar), kLightBlue);
+        QCOMPARE(pixel(d.edtDelimiterChar->lineEdit()), kLightBlue);
         QCOMPARE(pixel(d.edtFileTypeName), windowColour(d.edtFileTypeName));
     }
 
@@ -331,7 +417,7 @@ private slots:
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
         typeInto(d.edtDelimiterChar, ";,|");
-        QCOMPARE(d.edtDelimiterChar->text(), QString(";"));
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString(";"));
     }
 
     void countStepsWithinRange_data() {
@@ -383,8 +469,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("taken");
         QTest::newRow("listed") << QByteArray("Books\r\nSales\r\n") << "Sales" << true;
-        QTest::newRow("other case") << QByteArray("Sales\r\n") << "sales" << false;
-        QTest::newRow("listed with a blank") << QByteArray("Sales \r\n") << "Sales" << false;
+        // Descriptions are found without regard to case: 'sales' would replace it.
+        QTest::newRow("other case") << QByteArray("Sales\r\n") << "sales" << true;
+        QTest::newRow("listed with a blank") << QByteArray("Sales \r\n") << "Sales" << true;
+        QTest::newRow("longer") << QByteArray("Sales\r\n") << "Sales2" << false;
         QTest::newRow("no list") << QByteArray() << "Sales" << false;
     }
     void createLayoutRefusesAListedName() {
@@ -468,7 +556,7 @@ private slots:
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "T");
+        nameAndDelimiter(d, "T");
         layOut(d, 27);
         for (int k : filled)
             typeInto(d.edtElement[std::size_t(k - 1)], QString("e%1").arg(k));
@@ -522,36 +610,447 @@ private slots:
         QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
         QVERIFY(d.isVisible());
 
-        // Saving again lists the name again.
+        // Saving again, after a change, saves in place: the name is listed once.
+        typeInto(d.edtElement[2], "");
+        QTest::keyClick(d.edtElement[2], Qt::Key_End);
+        QTest::keyClicks(d.edtElement[2], "13");
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
-        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\nBooks\r\n"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
         QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1].kind, MessageKind::Information);
+        QCOMPARE(env.messages[1].text, QString("Books file successfully saved"));
+        QCOMPARE(TypeStore::readCaption("Books", 3), QString("ISBN13"));
     }
 
     void captionsBeyondTheCountAreWritten() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "Wide");
+        nameAndDelimiter(d, "Wide", "|");
         layOut(d, 5, {"a", "b", "c", "d", "e"});
         layOut(d, 2);
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(TypeStore::readTypeDescription("Wide").numberOfColumns, 2);
-        QCOMPARE(TypeStore::readTypeDescription("Wide").delimiter, QString());
+        QCOMPARE(TypeStore::readTypeDescription("Wide").delimiter, QString("|"));
         QCOMPARE(TypeStore::readCaptions("Wide", 6), QStringList({"a", "b", "c", "d", "e", "?"}));
     }
 
-    void anEmptyNameIsSavedAsItIs() {
+    // Saving with no name wrote ".ini" and listed an empty name; saving with no
+    // delimiter wrote a type that splits nothing and reported success.
+    void saveRefusesWhatWouldNotWork_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString noName = "Enter a name for the file type first.";
+        const QString noDelimiter = "Choose the delimiting character first: type it, or pick "
+                                    "Tab or Space from the list.";
+        QTest::newRow("no name") << ""
+                                 << "," << noName << "edtFileTypeName";
+        QTest::newRow("no delimiter") << "Books"
+                                      << "" << noDelimiter << "edtDelimiterChar";
+        QTest::newRow("a word only begun") << "Books"
+                                           << "Spa" << noDelimiter << "edtDelimiterChar";
+    }
+    void saveRefusesWhatWouldNotWork() {
+        QFETCH(QString, name);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
         TestEnvironment env;
         env.writeTypeList("Sales\r\n");
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
+        nameAndDelimiter(d, name, delimiter);
         layOut(d, 1, {"x"});
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages[0].text, QString(" file successfully created"));
-        QVERIFY(QFile::exists(env.descriptionFile("")));
-        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\n\r\n"));
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QCOMPARE(env.messages[0].text, message);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\n"));
+        QVERIFY(QDir(env.descriptionDir()).entryList({"*.ini"}).isEmpty());
+        // Nothing was saved: closing asks.
+        env.answers << MessageAnswer::No;
+        QVERIFY(!d.close());
+    }
+
+    // A tab cannot be typed into a box (Tab moves the focus) and a blank cannot be
+    // seen: both are picked from the list or typed as words, and show as words.
+    void whitespaceDelimitersFromTheKeyboard_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Tab picked with Down") << "down"
+                                              << "1"
+                                              << "Tab"
+                                              << "\t";
+        QTest::newRow("Space picked with Down") << "down"
+                                                << "2"
+                                                << "Space"
+                                                << " ";
+        QTest::newRow("';' picked with Down") << "down"
+                                              << "4"
+                                              << ";"
+                                              << ";";
+        QTest::newRow("Tab typed as a word") << "type"
+                                             << "tab"
+                                             << "tab"
+                                             << "\t";
+        QTest::newRow("Space typed as a word") << "type"
+                                               << "Space"
+                                               << "Space"
+                                               << " ";
+        QTest::newRow("the space bar") << "type"
+                                       << " "
+                                       << "Space"
+                                       << " ";
+        QTest::newRow("a tab pasted") << "paste"
+                                      << "\t"
+                                      << "Tab"
+                                      << "\t";
+        QTest::newRow("the letter T") << "type"
+                                      << "T"
+                                      << "T"
+                                      << "T";
+        QTest::newRow("a pipe") << "type"
+                                << "|"
+                                << "|"
+                                << "|";
+        QTest::newRow("a second character is refused") << "type"
+                                                       << ";,"
+                                                       << ";"
+                                                       << ";";
+    }
+    void whitespaceDelimitersFromTheKeyboard() {
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        typeInto(d.edtFileTypeName, "W");
+        QTest::keyClick(d.edtFileTypeName, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.edtDelimiterChar);
+        if (how == "down") {
+            for (int i = 0; i < input.toInt(); ++i)
+                QTest::keyClick(d.edtDelimiterChar, Qt::Key_Down);
+        } else if (how == "paste") {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(d.edtDelimiterChar, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(d.edtDelimiterChar, input);
+        }
+        QCOMPARE(d.edtDelimiterChar->currentText(), shown);
+        layOut(d, 2, {"a", "b"});
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("W file successfully created"));
+        QCOMPARE(TypeStore::readTypeDescription("W").delimiter, stored);
+
+        // Opened again for editing, it shows as it was chosen.
+        TfNewFileTypeDescriber again;
+        QVERIFY(showAndWaitActive(again));
+        QTest::mouseClick(again.btnEditType, Qt::LeftButton);
+        QCOMPARE(again.edtDelimiterChar->currentText(), stored == "\t"  ? QString("Tab")
+                                                        : stored == " " ? QString("Space")
+                                                                        : stored);
+    }
+
+    void choicesAreSaved_data() {
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("comments");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("none") << false << false << false << ""
+                              << "";
+        QTest::newRow("quoted") << true << false << false << ""
+                                << "";
+        QTest::newRow("header line") << false << true << false << ""
+                                     << "";
+        QTest::newRow("comments, # by default") << false << false << true << ""
+                                                << "#";
+        QTest::newRow("comments after //") << false << false << true << "//"
+                                           << "//";
+        QTest::newRow("prefix typed, then comments left off") << true << true << false << ";"
+                                                              << "";
+    }
+    void choicesAreSaved() {
+        QFETCH(bool, quoted);
+        QFETCH(bool, header);
+        QFETCH(bool, comments);
+        QFETCH(QString, prefix);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        nameAndDelimiter(d, "Opts");
+        if (quoted)
+            QTest::mouseClick(d.chkQuoted, Qt::LeftButton);
+        if (header)
+            QTest::mouseClick(d.chkHeaderLine, Qt::LeftButton);
+        QTest::mouseClick(d.chkComments, Qt::LeftButton);
+        QCOMPARE(d.edtCommentPrefix->text(), QString("#"));
+        QVERIFY(d.edtCommentPrefix->isEnabled());
+        if (!prefix.isEmpty()) {
+            d.edtCommentPrefix->selectAll();
+            QTest::keyClicks(d.edtCommentPrefix, prefix);
+        }
+        if (!comments) {
+            QTest::mouseClick(d.chkComments, Qt::LeftButton);
+            QVERIFY(!d.edtCommentPrefix->isEnabled());
+        }
+        layOut(d, 1, {"x"});
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(1, ",");
+        expected.quoted = quoted;
+        expected.headerLine = header;
+        expected.commentPrefix = stored;
+        QVERIFY(TypeStore::readTypeDescription("Opts") == expected);
+    }
+
+    void describesFromASampleFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("comments");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quoted, with a header")
+            << "vendors.csv" << QByteArray("Id,Vendor\r\nAB12,\"Acme, Inc\"\r\nCD34,Initech\r\n")
+            << "vendors"
+            << "," << true << true << "" << 2 << QStringList{"Id", "Vendor"} << "";
+        QTest::newRow("tabs and comments")
+            << "zones.tab"
+            << QByteArray("# zones\nAD\t+4230+00131\tEurope/Andorra\n"
+                          "AF\t+3431+06912\tAsia/Kabul\n")
+            << "zones"
+            << "Tab" << false << false << "#" << 3 << QStringList{} << "";
+        QTest::newRow("no dot in the name")
+            << "passwd" << QByteArray("root:x:0:0:root:/root:/bin/bash\nbin:x:2:2:bin:/bin:/sh\n")
+            << "passwd"
+            << ":" << false << false << "" << 7 << QStringList{} << "";
+        QByteArray wide;
+        for (int line = 0; line < 3; ++line) {
+            for (int f = 0; f < 30; ++f)
+                wide += (f ? ";" : "") + QByteArray::number(line * 100 + f);
+            wide += "\n";
+        }
+        QTest::newRow("more fields than a type names")
+            << "wide-1.txt" << wide << "wide1"
+            << ";" << false << false << "" << 27 << QStringList{}
+            << "The file has 30 fields per record; a type names 27 at most, so fields 28 to 30 "
+               "are not shown.";
+        QTest::newRow("nothing in it") << "empty.txt" << QByteArray("\n\n") << ""
+                                       << "" << false << false << "" << 0 << QStringList{}
+                                       << "The file holds no records to describe.";
+    }
+    void describesFromASampleFile() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, quoted);
+        QFETCH(bool, header);
+        QFETCH(QString, comments);
+        QFETCH(int, count);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        env.openAnswers << env.writeFile(file, bytes);
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QVERIFY(env.openAnswers.isEmpty());
+        QCOMPARE(env.messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(env.messages[0].text, message);
+        QCOMPARE(d.edtFileTypeName->text(), name);
+        QCOMPARE(d.edtDelimiterChar->currentText(), delimiter);
+        QCOMPARE(d.chkQuoted->isChecked(), quoted);
+        QCOMPARE(d.chkHeaderLine->isChecked(), header);
+        QCOMPARE(d.chkComments->isChecked(), !comments.isEmpty());
+        if (!comments.isEmpty())
+            QCOMPARE(d.edtCommentPrefix->text(), comments);
+        QCOMPARE(d.udNumElsPosition(), count);
+        QCOMPARE(visibleRows(d), count);
+        for (int k = 0; k < TfNewFileTypeDescriber::kMostElements; ++k)
+            QCOMPARE(d.edtElement[std::size_t(k)]->text(), captions.value(k));
+        if (count == 0)
+            return;
+        // What was filled in can be saved as it stands.
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.last().text, QString("%1 file successfully created").arg(name));
+        QCOMPARE(TypeStore::readTypeDescription(name).numberOfColumns, count);
+    }
+
+    void sampleFileKeepsWhatItCannotTell() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        typeInto(d.edtFileTypeName, "Mine");
+        layOut(d, 2, {"First", "Second"});
+        // Cancelled: nothing changes.
+        env.openAnswers << "";
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QCOMPARE(d.udNumElsPosition(), 2);
+        // A file that cannot be read is reported; nothing changes.
+        env.openAnswers << env.filePath("missing.csv");
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QVERIFY2(env.messages[0].text.contains("missing.csv"), qPrintable(env.messages[0].text));
+        QCOMPARE(d.udNumElsPosition(), 2);
+        // Without a header the captions typed stay; a typed name stays.
+        env.openAnswers << env.writeFile("data.csv", "1;2;3\n4;5;6\n");
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QCOMPARE(d.edtFileTypeName->text(), QString("Mine"));
+        QCOMPARE(d.udNumElsPosition(), 3);
+        QCOMPARE(d.edtElement[0]->text(), QString("First"));
+        QCOMPARE(d.edtElement[1]->text(), QString("Second"));
+        QCOMPARE(d.edtElement[2]->text(), QString());
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString(";"));
+    }
+
+    void editsAListedTypeInPlace() {
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\nBooks\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=3\r\nDelimiter=\"\t\"\r\nQuoted=1\r\n"
+                                      "CommentPrefix=#\r\n[ColNames]\r\nElCaption1=Title\r\n"
+                                      "ElCaption3=Year\r\n");
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        QCOMPARE(d.cmbxListedTypes->count(), 2);
+        d.cmbxListedTypes->setFocus();
+        QTest::keyClick(d.cmbxListedTypes, Qt::Key_Down);
+        QCOMPARE(d.cmbxListedTypes->currentText(), QString("Books"));
+        QTest::mouseClick(d.btnEditType, Qt::LeftButton);
+        QCOMPARE(d.edtFileTypeName->text(), QString("Books"));
+        QCOMPARE(d.edtDelimiterChar->currentText(), QString("Tab"));
+        QVERIFY(d.chkQuoted->isChecked());
+        QVERIFY(!d.chkHeaderLine->isChecked());
+        QVERIFY(d.chkComments->isChecked());
+        QCOMPARE(d.edtCommentPrefix->text(), QString("#"));
+        QCOMPARE(visibleRows(d), 3);
+        QCOMPARE(d.ElementsText().mid(0, 4), QStringList({"Title", "", "Year", ""}));
+        QVERIFY(d.ElementsUnchanged());
+
+        // Create Layout and Save accept the type's own name, in any case.
+        typeInto(d.edtElement[1], "Author");
+        d.edtFileTypeName->selectAll();
+        QTest::keyClicks(d.edtFileTypeName, "BOOKS");
+        layOut(d, 3);
+        QVERIFY(env.messages.isEmpty());
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("BOOKS file successfully saved"));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
+        QCOMPARE(TypeStore::readCaptions("Books", 3), QStringList({"Title", "Author", "Year"}));
+        QCOMPARE(TypeStore::readTypeDescription("Books").delimiter, QString("\t"));
+        QVERIFY(TypeStore::readTypeDescription("Books").quoted);
+        QCOMPARE(d.TouchedTypes(), QStringList{"BOOKS"});
+        QVERIFY(d.ElementsUnchanged());
+
+        // Another listed name is refused, whatever its case.
+        d.edtFileTypeName->selectAll();
+        QTest::keyClicks(d.edtFileTypeName, "sales");
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1].kind, MessageKind::Warning);
+        QCOMPARE(env.messages[1].text,
+                 QString("The name you entered has already been used.\r\nPlease enter another."));
+        QVERIFY(!QFile::exists(env.descriptionFile("sales")));
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
+    }
+
+    // A new type under a listed name, in another case, would replace the
+    // listed type's description.
+    void aNewTypeCannotTakeAListedName() {
+        TestEnvironment env;
+        env.writeTypeList("oui\r\n");
+        env.writeDescription("oui", "[General]\r\nNumCols=4\r\n");
+        const QByteArray before = env.readFile(env.descriptionFile("oui"));
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        nameAndDelimiter(d, "OUI");
+        d.edtNumElements->setValue(1);
+        typeInto(d.edtElement[0], "x");
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Warning);
+        QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
+        QCOMPARE(env.readFile(env.descriptionFile("oui")), before);
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("oui\r\n"));
+    }
+
+    void editingAsksBeforeDroppingChanges_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("Yes") << MessageAnswer::Yes;
+        QTest::newRow("No") << MessageAnswer::No;
+    }
+    void editingAsksBeforeDroppingChanges() {
+        QFETCH(MessageAnswer, answer);
+        TestEnvironment env;
+        env.writeTypeList("Books\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=1\r\n[ColNames]\r\nElCaption1=T\r\n");
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        layOut(d, 2, {"Mine"});
+        env.answers << answer;
+        QTest::mouseClick(d.btnEditType, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].text, QString("There are unsaved changes. Discard them?"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+        const bool loaded = answer == MessageAnswer::Yes;
+        QCOMPARE(d.edtElement[0]->text(), QString(loaded ? "T" : "Mine"));
+        QCOMPARE(d.edtFileTypeName->text(), QString(loaded ? "Books" : ""));
+        QCOMPARE(d.ElementsUnchanged(), loaded);
+    }
+
+    void deletesAListedTypeAfterAsking_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("Yes") << MessageAnswer::Yes;
+        QTest::newRow("No") << MessageAnswer::No;
+    }
+    void deletesAListedTypeAfterAsking() {
+        QFETCH(MessageAnswer, answer);
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\nBooks\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=1\r\n");
+        env.writeDescription("Sales", "[General]\r\nNumCols=2\r\n");
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.cmbxListedTypes->setCurrentIndex(1);
+        env.answers << answer;
+        QTest::mouseClick(d.btnDeleteType, Qt::LeftButton);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Warning);
+        QCOMPARE(env.messages[0].text, QString("Delete the file type Books and its description?"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+        const bool deleted = answer == MessageAnswer::Yes;
+        QCOMPARE(env.readFile(env.typeListFile()),
+                 QByteArray(deleted ? "Sales\r\n" : "Sales\r\nBooks\r\n"));
+        QCOMPARE(QFile::exists(env.descriptionFile("Books")), !deleted);
+        QVERIFY(QFile::exists(env.descriptionFile("Sales")));
+        QCOMPARE(d.cmbxListedTypes->count(), deleted ? 1 : 2);
+        QCOMPARE(d.TouchedTypes(), deleted ? QStringList{"Books"} : QStringList{});
+        // With nothing listed there is nothing to edit or delete.
+        if (deleted) {
+            env.answers << MessageAnswer::Yes;
+            QTest::mouseClick(d.btnDeleteType, Qt::LeftButton);
+            QCOMPARE(d.cmbxListedTypes->count(), 0);
+            QVERIFY(!d.btnDeleteType->isEnabled());
+            QVERIFY(!d.btnEditType->isEnabled());
+            QCOMPARE(env.readFile(env.typeListFile()), QByteArray());
+        }
     }
 
     void closeGuard_data() {
@@ -579,6 +1078,7 @@ private slots:
         QVERIFY(showAndWaitActive(d));
         layOut(d, 2);
         if (edit.startsWith("saved")) {
+            nameAndDelimiter(d, "Saved", ";");
             typeInto(d.edtElement[0], "First");
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
             QCOMPARE(env.messages.size(), 1);
@@ -591,7 +1091,7 @@ private slots:
             QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
             QTest::keyClick(d.edtElement[1], Qt::Key_Backspace);
         } else if (edit == "others" || edit == "saved+delimiter") {
-            typeInto(d.edtDelimiterChar, "|");
+            setDelimiterText(d, "|");
             typeInto(d.edtFileTypeName, "Other");
             setCount(d, 9);
         }
@@ -665,7 +1165,7 @@ private slots:
         const QByteArray oldDescription = env.readFile(path);
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
-        QTest::keyClicks(d.edtFileTypeName, "Books");
+        nameAndDelimiter(d, "Books");
         layOut(d, 2, {"Title"});
         pasteInto(d.edtElement[1], QString(captionLength, 'a'));
         {
@@ -788,6 +1288,58 @@ private slots:
         QCOMPARE(w.gridModel()->cell(1, 0), QString("Emma"));
         QCOMPARE(w.gridModel()->cell(1, 1), QString("Austen"));
         QCOMPARE(env.messages.size(), 1);
+    }
+
+    // The main window's list follows, and a type in use that was changed is read
+    // again, one that was deleted is no longer chosen.
+    void mainWindowFollowsEditedAndDeletedTypes_data() {
+        QTest::addColumn<bool>("deleteIt");
+        QTest::newRow("edited") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void mainWindowFollowsEditedAndDeletedTypes() {
+        QFETCH(bool, deleteIt);
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\nBooks\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=2\r\nDelimiter=;\r\n[ColNames]\r\n"
+                                      "ElCaption1=Title\r\nElCaption2=Author\r\n");
+        const QString data = env.writeFile("books.txt", "Dune;Herbert\r\n");
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(chooseType(w, 1));
+        openFile(w, env, data);
+        QCOMPARE(w.gridModel()->cell(0, 0), QString("Dune"));
+        bool shown = false;
+        whileModalOpen<TfNewFileTypeDescriber>(
+            [&] { QTest::mouseClick(w.btnCreateNewFileType, Qt::LeftButton); },
+            [&](TfNewFileTypeDescriber& d) {
+                shown = true;
+                // The type in use is the one ready to edit or delete.
+                QCOMPARE(d.cmbxListedTypes->currentText(), QString("Books"));
+                if (deleteIt) {
+                    env.answers << MessageAnswer::Yes;
+                    QTest::mouseClick(d.btnDeleteType, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(d.btnEditType, Qt::LeftButton);
+                    d.edtElement[1]->selectAll();
+                    QTest::keyClicks(d.edtElement[1], "Writer");
+                    QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+                }
+            });
+        QVERIFY(shown);
+        QCOMPARE(w.cmbxFileType->count(), deleteIt ? 1 : 2);
+        if (deleteIt) {
+            QCOMPARE(w.FileTypeName, QString());
+            QCOMPARE(w.cmbxFileType->currentText(), QString());
+            QVERIFY(!w.btnOpenFile->isEnabled());
+        } else {
+            QCOMPARE(w.FileTypeName, QString("Books"));
+            QCOMPARE(w.gridModel()->caption(0), QString("Title"));
+            QCOMPARE(w.gridModel()->caption(1), QString("Writer"));
+        }
+        // The rows read under the old description are gone.
+        QCOMPARE(w.gridModel()->cell(0, 0), QString());
     }
 };
 

@@ -50,16 +50,19 @@ private slots:
         QCOMPARE(ExtractBaseName(path), base);
     }
 
-    void duplicateCheckComparesEntriesExactly_data() {
+    // Descriptions are matched without regard to case, and so are listed names:
+    // 'OUI' would otherwise replace the description of a listed 'oui'.
+    void duplicateCheckIgnoresCase_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("taken");
         QTest::newRow("listed") << "Sales" << true;
-        QTest::newRow("other case") << "sales" << false;
+        QTest::newRow("other case") << "sales" << true;
         QTest::newRow("normalised first") << " Monthly  Sales" << true;
-        QTest::newRow("entry with trailing blank") << "Books" << false;
+        QTest::newRow("entry with trailing blank") << "BOOKS" << true;
         QTest::newRow("unlisted") << "Other" << false;
+        QTest::newRow("a longer name") << "Sales2" << false;
     }
-    void duplicateCheckComparesEntriesExactly() {
+    void duplicateCheckIgnoresCase() {
         QFETCH(QString, name);
         QFETCH(bool, taken);
         TestEnvironment env;
@@ -129,6 +132,20 @@ private slots:
                 continue; // someone's portable list: not this test's concern
             QCOMPARE(TypeStore::loadTypeList(), QStringList({"Books", "Sales"}));
         }
+    }
+
+    void deletingATypeTakesItOffTheListAndDeletesItsDescription() {
+        TestEnvironment env;
+        env.writeTypeList("Sales\r\noui \r\nBooks\r\nOUI\r\n");
+        env.writeDescription("OUI", "[General]\r\nNumCols=4\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=2\r\n");
+        TypeStore::deleteType("oui");
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
+        QVERIFY(!QFile::exists(env.descriptionFile("OUI")));
+        QVERIFY(QFile::exists(env.descriptionFile("Books")));
+        // A type listed without a description goes from the list all the same.
+        TypeStore::deleteType("Sales");
+        QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Books\r\n"));
     }
 
     void descriptionsRoundTrip() {

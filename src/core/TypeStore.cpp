@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,9 @@ QString captionKey(int k) {
     return QStringLiteral("ElCaption%1").arg(k);
 }
 
-bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
+} // namespace
+
+bool sameTypeName(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -35,6 +38,8 @@ bool equalsIgnoringAsciiCase(QStringView a, QStringView b) {
     }
     return true;
 }
+
+namespace {
 
 bool isStorableName(const QString& name) {
     return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0)) &&
@@ -65,6 +70,16 @@ void appendToTypeList(const QString& entry) {
     saveTextLines(path, list);
 }
 
+void deleteType(const QString& typeName) {
+    QStringList list = loadTypeList();
+    list.removeIf([&](const QString& entry) { return sameTypeName(trimmed(entry), typeName); });
+    saveTextLines(typeListPath(), list);
+    const QString path = descriptionPath(typeName);
+    QFile description(path);
+    if (!path.isEmpty() && description.exists() && !description.remove())
+        throw PlatformError::cannotCreate(path, description.errorString());
+}
+
 QString descriptionDirectory() {
     return configFolder();
 }
@@ -78,7 +93,7 @@ QString descriptionPath(const QString& typeName) {
         return dir.filePath(fileName);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& entry : entries) {
-        if (equalsIgnoringAsciiCase(entry, fileName))
+        if (sameTypeName(entry, fileName))
             return dir.filePath(entry);
     }
     return dir.filePath(fileName);
@@ -199,7 +214,10 @@ QString NormalizeTypeName(const QString& text) {
 
 bool IsTypeNameTaken(const QString& text) {
     const QString name = NormalizeTypeName(text);
-    return TypeStore::loadTypeList().contains(name);
+    const QStringList list = TypeStore::loadTypeList();
+    return std::any_of(list.begin(), list.end(), [&](const QString& entry) {
+        return TypeStore::sameTypeName(trimmed(entry), name);
+    });
 }
 
 QString ExtractBaseName(const QString& path) {

@@ -30,6 +30,17 @@ QStringList loadTypeList();
 // PlatformError when the list cannot be read or written.
 void appendToTypeList(const QString& entry);
 
+// Whether two type names are the same without regard to ASCII case, as
+// descriptions are matched.
+bool sameTypeName(QStringView a, QStringView b);
+
+// Takes every entry that names the type (trimmed, without regard to ASCII case)
+// off the list, writing the list back atomically, then deletes the type's
+// description file. Throws PlatformError when the list cannot be written or the
+// description cannot be deleted; the list is then left as it was or already
+// without the type, respectively.
+void deleteType(const QString& typeName);
+
 // $XDG_CONFIG_HOME/quorvel (by default ~/.config/quorvel).
 QString descriptionDirectory();
 
@@ -89,8 +100,8 @@ std::optional<TypeDescription> descriptionForDataFile(const QString& dataFilePat
 // collapsed, spaces replaced by "_".
 QString NormalizeTypeName(const QString& text);
 
-// Whether the normalised text is already an entry of the type list, compared
-// exactly and case-sensitively with the entries as stored.
+// Whether the normalised text is already an entry of the type list, compared with
+// the trimmed entries without regard to ASCII case, as descriptions are matched.
 bool IsTypeNameTaken(const QString& text);
 
 // The file name without directories ("/" or "\") and without everything from its

@@ -1,0 +1,216 @@
+#include "core/TypeGuess.h"
+
+#include "core/SplitRule.h"
+#include "platform/PlatformError.h"
+
+#include <algorithm>
+#include <map>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace TypeGuess {
+
+namespace {
+
+// One delimiter tried on the sample.
+struct Trial {
+    QString delimiter;
+    bool quoted = false;
+    QList<QStringList> records; // blank lines left out
+    int mode = 0;               // the field count most records have
+    double consistency = 0;     // the share of records with that count
+    int most = 0;               // the most fields of any record
+};
+
+bool isBlank(const QStringList& record) {
+    return record.size() == 1 && record.front().isEmpty();
+}
+
+// Lines that start with "#", while others do not, are comments.
+QString commentPrefixOf(QByteArrayView text) {
+    int comments = 0, lines = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        if (end > at) {
+            ++lines;
+            comments += text[at] == '#' ? 1 : 0;
+        }
+        at = end + 1;
+    }
+    return comments > 0 && comments < lines ? QStringLiteral("#") : QString();
+}
+
+// Whether some field opens with a double quote: at the start of a line or right
+// after the delimiter.
+bool fieldsOpenWithQuotes(QByteArrayView text, char delimiter) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '"')
+            continue;
+        if (i == 0)
+            return true;
+        const char before = text[i - 1];
+        if (before == delimiter || before == '\n' || before == '\r')
+            return true;
+    }
+    return false;
+}
+
+Trial tryDelimiter(QByteArrayView text, TextEncoding encoding, QChar delimiter,
+                   const QString& commentPrefix) {
+    Trial trial;
+    trial.delimiter = QString(delimiter);
+    trial.quoted = fieldsOpenWithQuotes(text, char(delimiter.unicode()));
+    const SplitRule rule =
+        SplitRule::from(trial.delimiter, trial.quoted, commentPrefix, false, encoding);
+    for (QStringList& record : readRecords(text, rule, encoding, kSampleRecords)) {
+        if (!isBlank(record))
+            trial.records.append(std::move(record));
+    }
+    std::map<int, int> counts;
+    for (const QStringList& record : trial.records) {
+        ++counts[int(record.size())];
+        trial.most = std::max(trial.most, int(record.size()));
+    }
+    int modeRecords = 0;
+    for (const auto& [count, records] : counts) {
+        if (records >= modeRecords) {
+            trial.mode = count;
+            modeRecords = records;
+        }
+    }
+    if (!trial.records.isEmpty())
+        trial.consistency = double(modeRecords) / double(trial.records.size());
+    return trial;
+}
+
+// Better: a count above one, then the more consistent count, then the larger one.
+bool better(const Trial& a, const Trial& b) {
+    if ((a.mode > 1) != (b.mode > 1))
+        return a.mode > 1;
+    if (a.consistency != b.consistency)
+        return a.consistency > b.consistency;
+    return a.mode > b.mode;
+}
+
+// Digits with the punctuation of numbers, dates, times and versions.
+bool looksNumeric(const QString& value) {
+    bool digit = false;
+    for (const QChar c : value) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u"+-.,:/ ").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// What a column says about its first value being a caption: +1 when the value
+// differs in kind from all the values below it (text over numbers, or another
+// length over several values of one length), -1 when it is of their kind, 0 when the
+// column cannot tell.
+int headerVote(const QList<QStringList>& records, int column) {
+    const QString& top = records.front()[column];
+    if (top.isEmpty())
+        return 0;
+    bool allNumeric = true;
+    qsizetype length = -1;
+    bool oneLength = true;
+    int values = 0;
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        if (column >= records[r].size() || records[r][column].isEmpty())
+            continue;
+        const QString& value = records[r][column];
+        ++values;
+        allNumeric = allNumeric && looksNumeric(value);
+        if (length >= 0 && value.size() != length)
+            oneLength = false;
+        length = value.size();
+    }
+    if (values == 0)
+        return 0;
+    if (allNumeric)
+        return looksNumeric(top) ? -1 : 1;
+    // One value alone says little about the length of the others.
+    if (oneLength && values > 1)
+        return top.size() == length ? -1 : 1;
+    return 0;
+}
+
+bool firstRecordIsHeader(const QList<QStringList>& records) {
+    if (records.size() < 2 || records.front().size() < 2)
+        return false;
+    int votes = 0;
+    for (int c = 0; c < records.front().size(); ++c)
+        votes += headerVote(records, c);
+    return votes > 0;
+}
+
+// UTF-16 text (with its byte-order mark) as UTF-8; other text as it is, without a
+// UTF-8 byte-order mark.
+QByteArray withoutByteOrderMark(QByteArrayView sample, TextEncoding* encoding) {
+    const auto startsWith = [&](const char* mark) { return sample.startsWith(mark); };
+    if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                      : QStringDecoder::Utf16BE);
+        const QString text = decoder(sample.sliced(2));
+        *encoding = TextEncoding::Utf8;
+        return text.toUtf8();
+    }
+    if (startsWith("\xEF\xBB\xBF"))
+        return sample.sliced(3).toByteArray();
+    return sample.toByteArray();
+}
+
+} // namespace
+
+Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
+    const QByteArray text = withoutByteOrderMark(sample, &encoding);
+    const QString commentPrefix = commentPrefixOf(text);
+    Trial best;
+    bool first = true;
+    for (const char16_t candidate : kCandidates) {
+        Trial trial = tryDelimiter(text, encoding, QChar(candidate), commentPrefix);
+        if (first || better(trial, best))
+            best = std::move(trial);
+        first = false;
+    }
+    Guess guess;
+    TypeStore::TypeDescription& d = guess.description;
+    d.numberOfColumns = best.most;
+    d.commentPrefix = commentPrefix;
+    if (best.mode > 1) {
+        d.delimiter = best.delimiter;
+        d.quoted = best.quoted;
+        d.headerLine = firstRecordIsHeader(best.records);
+        if (d.headerLine)
+            guess.captions = best.records.front();
+    }
+    return guess;
+}
+
+Guess guessFromFile(const QString& path) {
+    // Only plain files: a pipe or a device could block.
+    if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isFile()))
+        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError::cannotOpen(path, file.errorString());
+    QByteArray sample = file.read(kSampleBytes);
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError::cannotOpen(path, file.errorString());
+    // Only whole lines: a line cut short would count fewer fields.
+    if (!file.atEnd()) {
+        qsizetype cut = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r')) + 1;
+        // In UTF-16 LE the break's second byte follows it.
+        if (sample.startsWith("\xFF\xFE"))
+            ++cut;
+        if (cut > 1)
+            sample.truncate(cut);
+    }
+    return guessFromText(sample, detectEncoding(sample));
+}
+
+} // namespace TypeGuess

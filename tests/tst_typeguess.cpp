@@ -1,0 +1,213 @@
+#include "core/TypeGuess.h"
+#include "platform/PlatformError.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTest>
+
+using TypeGuess::Guess;
+
+namespace {
+
+// Small texts shaped like delimited files that ship with Debian.
+const QByteArray kOuiLike =
+    "Registry,Assignment,Organization Name,Organization Address\r\n"
+    "MA-L,F4BD9E,\"Cisco Systems, Inc\",80 West Tasman Drive San Jose CA US 94568 \r\n"
+    "MA-L,002272,American Micro-Fuel Device Corp.,2181 Buchanan Loop Ferndale WA US 98248 \r\n"
+    "MA-L,00D0EF,IGT,9295 PROTOTYPE DRIVE RENO NV US 89511 \r\n"
+    "MA-L,086195,\"Rockwell Automation\",\"1 Allen-Bradley Dr.\nMayfield Heights OH US 44124\"\r\n"
+    "MA-L,000B82,\"Grandstream Networks, Inc.\",\"126 Brookline Ave, 3rd Floor Boston MA US "
+    "02215 \"\r\n";
+
+const QByteArray kZoneTabLike =
+    "# tzdb timezone descriptions\n"
+    "#\n"
+    "#codes\tcoordinates\tTZ\tcomments\n"
+    "AD\t+4230+00131\tEurope/Andorra\n"
+    "AE,OM,RE,SC,TF\t+2518+05518\tAsia/Dubai\tCrozet\n"
+    "AF\t+3431+06912\tAsia/Kabul\n"
+    "AL\t+4120+01950\tEurope/Tirane\n"
+    "AQ\t-6617+11031\tAntarctica/Casey\tCasey\n"
+    "AR\t-3436-05827\tAmerica/Argentina/Buenos_Aires\tBuenos Aires (BA, "
+    "CF)\n";
+
+const QByteArray kPasswdLike = "root:x:0:0:root:/root:/bin/bash\n"
+                               "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                               "list:x:38:38:Mailing List Manager:/var/list:/usr/sbin/nologin\n"
+                               "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n"
+                               "ann:x:1000:1000:Ann Lee,,,:/home/ann:/bin/bash\n";
+
+const QByteArray kUnicodeDataLike = "0000;<control>;Cc;0;BN;;;;;N;NULL;;;;\n"
+                                    "0020;SPACE;Zs;0;WS;;;;;N;;;;;\n"
+                                    "0030;DIGIT ZERO;Nd;0;EN;;0;0;0;N;;;;;\n"
+                                    "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+                                    "00C0;LATIN CAPITAL LETTER A WITH GRAVE;Lu;0;L;0041 0300;;;;N;"
+                                    "LATIN CAPITAL LETTER A GRAVE;;;00E0;\n";
+
+const QByteArray kDebianCsvLike =
+    "version,codename,series,created,release,eol,eol-lts,eol-elts\n"
+    "1.1,Buzz,buzz,1993-08-16,1996-06-17,1997-06-05\n"
+    "7,Wheezy,wheezy,2011-02-06,2013-05-04,2016-04-25,2018-05-31,"
+    "2020-06-30\n"
+    "8,Jessie,jessie,2013-05-04,2015-04-25,2018-06-17,2020-06-30,"
+    "2025-06-30\n"
+    "12,Bookworm,bookworm,2021-08-14,2023-06-10,2026-06-10,2028-06-30\n"
+    "15,Duke,duke,2027-08-01\n"
+    ",Sid,sid,1993-08-16\n";
+
+const QByteArray kSpaceLog = "2025-06-24 14:36:25 startup archives unpack\n"
+                             "2025-06-24 14:36:25 upgrade libc6:amd64 2.36-9 2.36-10\n"
+                             "2025-06-24 14:36:25 status half-configured libc6:amd64 2.36-9\n"
+                             "2025-06-24 14:36:26 status unpacked libc6:amd64 2.36-10\n"
+                             "2025-06-24 14:36:26 configure base-files:amd64 12.4 <none>\n"
+                             "2025-06-24 14:36:27 status installed tzdata:all 2025b-0\n";
+
+} // namespace
+
+class TestTypeGuess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void guessesTheLayout_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("commentPrefix");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("oui.csv: quotes, commas inside them, a header")
+            << kOuiLike << "," << true << 4 << ""
+            << QStringList{"Registry", "Assignment", "Organization Name", "Organization Address"};
+        QTest::newRow("zone1970.tab: tabs and # comments")
+            << kZoneTabLike << "\t" << false << 4 << "#" << QStringList{};
+        QTest::newRow("passwd: colons") << kPasswdLike << ":" << false << 7 << "" << QStringList{};
+        QTest::newRow("UnicodeData.txt: semicolons, 15 fields, no header")
+            << kUnicodeDataLike << ";" << false << 15 << "" << QStringList{};
+        QTest::newRow("debian.csv: ragged rows under a header")
+            << kDebianCsvLike << "," << false << 8 << ""
+            << QStringList{"version", "codename", "series",  "created",
+                           "release", "eol",      "eol-lts", "eol-elts"};
+        QTest::newRow("a log split at spaces")
+            << kSpaceLog << " " << false << 6 << "" << QStringList{};
+        QTest::newRow("pipes, CR LF") << QByteArray("a|b|c\r\n1|2|3\r\n4|5|6\r\n") << "|" << false
+                                      << 3 << "" << QStringList{"a", "b", "c"};
+        QTest::newRow("a UTF-8 byte-order mark is no part of the first caption")
+            << QByteArray("\xEF\xBB\xBFName;Age\n\"Ann\";31\nBob;47\n") << ";" << true << 2 << ""
+            << QStringList{"Name", "Age"};
+    }
+    void guessesTheLayout() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, quoted);
+        QFETCH(int, columns);
+        QFETCH(QString, commentPrefix);
+        QFETCH(QStringList, captions);
+        const Guess guess = TypeGuess::guessFromText(text, detectEncoding(text));
+        QCOMPARE(guess.description.delimiter, delimiter);
+        QCOMPARE(guess.description.quoted, quoted);
+        QCOMPARE(guess.description.numberOfColumns, columns);
+        QCOMPARE(guess.description.commentPrefix, commentPrefix);
+        QCOMPARE(guess.description.headerLine, !captions.isEmpty());
+        QCOMPARE(guess.captions, captions);
+    }
+
+    // Text without any of the delimiters is one field a line.
+    void textWithoutDelimitersIsOneColumn_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("words") << QByteArray("alpha\nbeta\ngamma\n") << 1;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("blank lines") << QByteArray("\n\r\n\n") << 0;
+    }
+    void textWithoutDelimitersIsOneColumn() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, columns);
+        const Guess guess = TypeGuess::guessFromText(text, TextEncoding::Utf8);
+        QCOMPARE(guess.description.numberOfColumns, columns);
+        QVERIFY(!guess.description.headerLine);
+        QVERIFY(guess.captions.isEmpty());
+    }
+
+    // A file is sampled at its start, in whole lines: a line cut at the end of the
+    // sample would count fewer fields and spoil the count.
+    void fileIsSampledInWholeLines() {
+        TestEnvironment env;
+        QByteArray text = "id;name;size\n";
+        for (int i = 0; text.size() < 2 * TypeGuess::kSampleBytes; ++i)
+            text += QByteArray::number(i) + ";item " + QByteArray::number(i) + ";" +
+                    QByteArray::number(i * 7) + "\n";
+        const Guess guess = TypeGuess::guessFromFile(env.writeFile("big.txt", text));
+        QCOMPARE(guess.description.delimiter, QString(";"));
+        QCOMPARE(guess.description.numberOfColumns, 3);
+        QCOMPARE(guess.captions, QStringList({"id", "name", "size"}));
+    }
+
+    void utf16FileIsReadAsText_data() {
+        QTest::addColumn<bool>("littleEndian");
+        QTest::newRow("LE") << true;
+        QTest::newRow("BE") << false;
+    }
+    void utf16FileIsReadAsText() {
+        QFETCH(bool, littleEndian);
+        TestEnvironment env;
+        QString text = QString::fromUtf8("Stadt\tEinwohner\n");
+        for (int i = 0; i < 5000; ++i)
+            text += QString::fromUtf8("M\xc3\xbcnchen %1\t%2\n").arg(i).arg(i * 3);
+        QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        QVERIFY(bytes.size() > TypeGuess::kSampleBytes);
+        const Guess guess = TypeGuess::guessFromFile(env.writeFile("unicode.txt", bytes));
+        QCOMPARE(guess.description.delimiter, QString("\t"));
+        QCOMPARE(guess.description.numberOfColumns, 2);
+        QCOMPARE(guess.captions, QStringList({"Stadt", "Einwohner"}));
+    }
+
+    void unreadableFileThrows() {
+        TestEnvironment env;
+        QVERIFY_THROWS_EXCEPTION(PlatformError, TypeGuess::guessFromFile(env.filePath("none")));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, TypeGuess::guessFromFile(env.workDir()));
+        QVERIFY(env.makePipe("pipe"));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, TypeGuess::guessFromFile(env.filePath("pipe")));
+    }
+
+    // The files these fixtures are shaped after, where they are installed.
+    void guessesInstalledFiles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("commentPrefix");
+        QTest::newRow("oui.csv") << "/usr/share/ieee-data/oui.csv"
+                                 << "," << true << 4 << true << "";
+        QTest::newRow("zone1970.tab") << "/usr/share/zoneinfo/zone1970.tab"
+                                      << "\t" << false << 4 << false << "#";
+        QTest::newRow("passwd") << "/etc/passwd"
+                                << ":" << false << 7 << false << "";
+        QTest::newRow("UnicodeData.txt") << "/usr/share/unicode/UnicodeData.txt"
+                                         << ";" << false << 15 << false << "";
+        QTest::newRow("debian.csv") << "/usr/share/distro-info/debian.csv"
+                                    << "," << false << 8 << true << "";
+    }
+    void guessesInstalledFiles() {
+        QFETCH(QString, path);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, quoted);
+        QFETCH(int, columns);
+        QFETCH(bool, header);
+        QFETCH(QString, commentPrefix);
+        if (!QFile::exists(path))
+            QSKIP("not installed here");
+        const Guess guess = TypeGuess::guessFromFile(path);
+        QCOMPARE(guess.description.delimiter, delimiter);
+        QCOMPARE(guess.description.quoted, quoted);
+        QCOMPARE(guess.description.numberOfColumns, columns);
+        QCOMPARE(guess.description.headerLine, header);
+        QCOMPARE(guess.description.commentPrefix, commentPrefix);
+    }
+};
+
+QTEST_MAIN(TestTypeGuess)
+#include "tst_typeguess.moc"
