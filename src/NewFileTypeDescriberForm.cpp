@@ -102,12 +102,17 @@ bool typesControlCharacter(const QKeyEvent& key) {
 
 } // namespace
 
-QStringList ShowFileTypeDescriber(const QString& typeName) {
+QStringList ShowFileTypeDescriber(const QString& typeName, const QString& suggestedName,
+                                  const TypeGuess::Guess* guess) {
     // A fresh dialog for each use, freed when it closes whatever happened in it.
     TfNewFileTypeDescriber dialog;
     const int listed = dialog.cmbxListedTypes->findText(trimmed(typeName), Qt::MatchFixedString);
     if (!typeName.isEmpty() && listed >= 0)
         dialog.cmbxListedTypes->setCurrentIndex(listed);
+    if (guess) {
+        dialog.edtFileTypeName->setText(suggestedName);
+        dialog.ShowDescription(guess->description, guess->captions);
+    }
     dialog.exec();
     return dialog.TouchedTypes();
 }

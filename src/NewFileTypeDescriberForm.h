@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TypeGuess.h"
 #include "ui/FormDialog.h"
 #include "ui_NewFileTypeDescriberForm.h"
 
@@ -18,7 +19,10 @@ struct TypeDescription;
 // Shows the file type describer modally, with typeName (when listed) ready to
 // edit; returns when it has closed, with the names of the types it saved or
 // deleted.
-QStringList ShowFileTypeDescriber(const QString& typeName = QString());
+// With a guess, the dialog starts filled with it under the name suggested.
+QStringList ShowFileTypeDescriber(const QString& typeName = QString(),
+                                  const QString& suggestedName = QString(),
+                                  const TypeGuess::Guess* guess = nullptr);
 
 // The dialog that describes a file type: its name, delimiter, element count, how
 // its fields are quoted, its header and comment lines, and a caption for each

@@ -16,6 +16,9 @@ inline constexpr char kNameAlreadyUsed[] =
 inline constexpr char kElementSkipped[] = "At least one element was skipped. Fix that first.";
 inline constexpr char kFileSuccessfullyCreatedFormat[] = "%s file successfully created";
 inline constexpr char kUnsavedChanges[] = "There are unsaved changes. Close anyway?";
+inline constexpr char kGuessedTypeFormat[] = "%1 (guessed, not saved)";
+inline constexpr char kGuessedTypeNotice[] =
+    "The type was guessed from the file; \"Describe a New File Type\" saves it.";
 inline constexpr char kNoSuchTypeFormat[] = "There is no file type named \"%1\".";
 inline constexpr char kRecentFileGoneFormat[] =
     "%1 is no longer there. It has been taken off the recent files.";

@@ -1,5 +1,6 @@
 #include "QuorvelMain.h"
 
+#include "core/TypeGuess.h"
 #include "core/TypeStore.h"
 #include "NewFileTypeDescriberForm.h"
 #include "platform/PlatformError.h"
@@ -119,16 +120,25 @@ void TfQuorvel::ClearGrid() {
 }
 
 void TfQuorvel::LoadTypeDescription() {
-    m_type = TypeStore::readTypeDescription(FileTypeName);
+    m_type = m_guess ? m_guess->description : TypeStore::readTypeDescription(FileTypeName);
     NumberOfColumns = std::clamp(m_type.numberOfColumns, 0, kMostColumns);
     m_model->setColumnCount(std::max(1, NumberOfColumns));
-    const QStringList captions = TypeStore::readCaptions(FileTypeName, m_model->columnCount());
+    const QStringList captions = typeCaptions(m_model->columnCount());
     for (int c = 0; c < captions.size(); ++c)
         m_model->setCaption(c, captions[c]);
 }
 
+QStringList TfQuorvel::typeCaptions(int count, const QString& missing) const {
+    if (!m_guess)
+        return TypeStore::readCaptions(FileTypeName, count, missing);
+    QStringList captions = m_guess->captions.mid(0, count);
+    while (captions.size() < count)
+        captions.append(missing);
+    return captions;
+}
+
 void TfQuorvel::LoadColumnCaptions() {
-    const QStringList captions = TypeStore::readCaptions(FileTypeName, NumberOfColumns);
+    const QStringList captions = typeCaptions(NumberOfColumns);
     for (int c = 0; c < captions.size(); ++c)
         m_model->setCaption(c, trimmed(captions[c]));
 }
@@ -139,6 +149,7 @@ void TfQuorvel::cmbxFileTypeCloseUp() {
     if (selected < 0)
         return;
     ClearGrid();
+    m_guess.reset();
     FileTypeName = trimmed(cmbxFileType->itemText(selected));
     LoadTypeDescription();
     LoadColumnCaptions();
@@ -151,6 +162,7 @@ void TfQuorvel::selectType(int typeIndex) {
 }
 
 void TfQuorvel::forgetType() {
+    m_guess.reset();
     cmbxFileType->setCurrentIndex(-1);
     cmbxFileType->setEditText(QString());
     btnOpenFile->setEnabled(false);
@@ -263,6 +275,23 @@ void TfQuorvel::openUnderType(int typeIndex, const QString& path) {
 void TfQuorvel::openWithNoMatchingType(const QString& path) {
     forgetType();
     ClearGrid();
+    TypeGuess::Guess guess;
+    try {
+        guess = TypeGuess::guessFromFile(path);
+    } catch (const PlatformError&) {
+        // Opening it says why it cannot be read.
+    }
+    if (guess.description.numberOfColumns > 0) {
+        // A type guessed from the file's first lines, shown until it is saved or
+        // another type is chosen.
+        m_guess = guess;
+        FileTypeName = NormalizeTypeName(ExtractBaseName(path));
+        cmbxFileType->setEditText(
+            QString::fromLatin1(QuorvelConst::kGuessedTypeFormat).arg(FileTypeName));
+        btnOpenFile->setEnabled(true);
+        LoadTypeDescription();
+        LoadColumnCaptions();
+    }
     openDataFile(path);
 }
 
@@ -378,10 +407,12 @@ void TfQuorvel::showRecordCount(const DataFile* file) {
 }
 
 void TfQuorvel::showNotice(const DataFile* file) {
-    const QString notice =
+    QString notice =
         file ? QuorvelConst::loadNotice(file->notes(), file->lineCount(), NumberOfColumns,
                                         FileTypeName.isEmpty() ? QString() : CurrentDelimiter)
              : QString();
+    if (file && m_guess)
+        notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->move(lblRecCount->geometry().right() + 12, lblNotice->y());
     lblNotice->adjustSize();
@@ -393,7 +424,7 @@ void TfQuorvel::showHeaderCaptions(const DataFile& file) {
     LoadColumnCaptions();
     if (!file.hasHeader())
         return;
-    const QStringList stored = TypeStore::readCaptions(FileTypeName, NumberOfColumns, QString());
+    const QStringList stored = typeCaptions(NumberOfColumns, QString());
     const QStringList header = file.headerCells(NumberOfColumns);
     for (int c = 0; c < NumberOfColumns; ++c) {
         if (trimmed(stored[c]).isEmpty())
@@ -403,7 +434,7 @@ void TfQuorvel::showHeaderCaptions(const DataFile& file) {
 
 void TfQuorvel::SizeColumns() {
     const int columns = m_model->columnCount();
-    const QStringList captions = TypeStore::readCaptions(FileTypeName, columns);
+    const QStringList captions = typeCaptions(columns);
     const auto file = m_model->file();
     // The header takes no section wider than its maximum (about a million pixels).
     const int most = strgrd->horizontalHeader()->maximumSectionSize();
@@ -503,6 +534,10 @@ void TfQuorvel::btnViewRawFileClick() {
 }
 
 void TfQuorvel::btnCreateNewFileTypeClick() {
+    if (m_guess) {
+        saveGuessedType();
+        return;
+    }
     const QStringList touched = ShowFileTypeDescriber(FileTypeName);
     FillTypeList();
     // A type in use that was changed is read again, as when it is chosen; one that
@@ -521,6 +556,23 @@ void TfQuorvel::btnCreateNewFileTypeClick() {
         cmbxFileType->setEditText(QString());
         btnOpenFile->setEnabled(false);
     }
+}
+
+void TfQuorvel::saveGuessedType() {
+    ShowFileTypeDescriber(QString(), FileTypeName, &*m_guess);
+    FillTypeList();
+    // Once saved under any name, the file is shown under that type.
+    const int saved = typeIndexForFile(DataFilePath);
+    const int named = saved >= 0 ? saved : typeIndexNamed(FileTypeName);
+    if (named < 0)
+        return;
+    m_guess.reset();
+    cmbxFileType->setCurrentIndex(named);
+    FileTypeName = trimmed(cmbxFileType->itemText(named));
+    LoadTypeDescription();
+    LoadColumnCaptions();
+    showRecordCount(m_model->file().get());
+    Settings::setLastType(FileTypeName);
 }
 
 void TfQuorvel::btnHelpClick() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/DataFileLoader.h"
+#include "core/TypeGuess.h"
 #include "core/TypeStore.h"
 #include "ui_QuorvelMain.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -93,6 +95,12 @@ private:
     void restore(const ShownFile& shown);
     void showRecordCount(const DataFile* file);
     void showNotice(const DataFile* file);
+    // The current type's captions 1..count, missing where none is stored.
+    QStringList
+    typeCaptions(int count,
+                 const QString& missing = QString::fromLatin1(TypeStore::kDefaultCaption)) const;
+    // Lets the user save the guessed type through the describer.
+    void saveGuessedType();
     void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
     // False when the user cancelled the load; throws PlatformError when the file
@@ -109,9 +117,10 @@ private:
     void openDropped(const QStringList& paths);
 
     QString DataFilePath;
-    TypeStore::TypeDescription m_type;  // the chosen type's description
-    TypeStore::TypeDescription m_split; // how the file being opened or shown is split
-    LoadRequest m_shownRequest;         // what the file in the grid was loaded with
+    TypeStore::TypeDescription m_type;       // the chosen type's description
+    std::optional<TypeGuess::Guess> m_guess; // a type guessed from a file, not saved
+    TypeStore::TypeDescription m_split;      // how the file being opened or shown is split
+    LoadRequest m_shownRequest;              // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
     QMenu* m_recentFiles = nullptr;

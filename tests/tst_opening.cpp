@@ -1,5 +1,6 @@
 #include "MainWindowDriver.h"
 #include "ModalWindow.h"
+#include "NewFileTypeDescriberForm.h"
 #include "platform/Settings.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -137,14 +138,16 @@ private slots:
             << "books.csv" << books << "Nope"
             << "Books" << QStringList{"Ann", "Alpha", "2001"}
             << QStringList{"There is no file type named \"Nope\"."};
-        QTest::newRow("no type named") << "export.csv" << QByteArray("pen,3\r\n") << ""
-                                       << "" << QStringList(7, QString()) << QStringList{noType};
-        QTest::newRow("described but not listed")
-            << "notes.txt" << QByteArray("x\r\n") << ""
-            << "" << QStringList(7, QString()) << QStringList{noType};
-        QTest::newRow("listed but not described")
-            << "Weather.txt" << QByteArray("x\r\n") << ""
-            << "" << QStringList(7, QString()) << QStringList{noType};
+        // A file that no listed type names opens under a type guessed from it.
+        QTest::newRow("no type named: guessed")
+            << "export.csv" << QByteArray("pen;3\r\nink;4\r\n") << ""
+            << "export" << QStringList{"pen", "3"} << QStringList();
+        QTest::newRow("described but not listed: its description splits")
+            << "notes.txt" << QByteArray("x,y\r\n") << ""
+            << "notes" << QStringList{"x", "y"} << QStringList();
+        QTest::newRow("listed but not described: guessed")
+            << "Weather.txt" << QByteArray("a|b\r\n") << ""
+            << "Weather" << QStringList{"a", "b"} << QStringList();
         QTest::newRow("no dot in the name: the whole name")
             << "books" << books << ""
             << "Books" << QStringList{"Ann", "Alpha", "2001"} << QStringList();
@@ -165,7 +168,10 @@ private slots:
         w.openFileFrom(path, typeName);
         QCOMPARE(messageTexts(env), messages);
         QCOMPARE(w.FileTypeName, shownType);
-        QCOMPARE(w.cmbxFileType->currentText(), shownType);
+        const bool guessed = w.cmbxFileType->currentIndex() < 0;
+        QCOMPARE(w.cmbxFileType->currentText(),
+                 guessed ? shownType + " (guessed, not saved)" : shownType);
+        QCOMPARE(w.lblNotice->text().startsWith("The type was guessed from the file"), guessed);
         QCOMPARE(w.btnOpenFile->isEnabled(), !shownType.isEmpty());
         QCOMPARE(w.dataFilePath(), path);
         QCOMPARE(w.lblFileOrigin->text(), path);
@@ -176,6 +182,32 @@ private slots:
         const QList<Settings::RecentFile> recent{{path, shownType}};
         QCOMPARE(Settings::recentFiles(), recent);
         QCOMPARE(Settings::lastFolder(), env.filePath("data"));
+    }
+
+    // A guessed type is saved through the describer, which starts filled with it;
+    // the file is then shown under the saved type.
+    void guessedTypeIsSavedThroughTheDescriber() {
+        TestEnvironment env;
+        writeTypes(env);
+        const QString path = env.writeFile("data/export.csv", "Item;Count\r\npen;3\r\n");
+        TfQuorvel w;
+        w.openFileFrom(path, QString());
+        QCOMPARE(captions(w), QStringList({"Item", "Count"}));
+        bool filled = false;
+        whileModalOpen<TfNewFileTypeDescriber>(
+            [&] { w.btnCreateNewFileType->click(); },
+            [&](TfNewFileTypeDescriber& d) {
+                filled = d.edtFileTypeName->text() == "export" &&
+                         d.edtElement[0]->text() == "Item" && d.edtElement[1]->text() == "Count";
+                QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+            });
+        QVERIFY(filled);
+        QCOMPARE(TypeStore::readTypeDescription("export").delimiter, QString(";"));
+        QVERIFY(TypeStore::readTypeDescription("export").headerLine);
+        QCOMPARE(w.cmbxFileType->currentText(), QString("export"));
+        QCOMPARE(w.FileTypeName, QString("export"));
+        QCOMPARE(row(w, 0), QStringList({"pen", "3"}));
+        QVERIFY(w.lblNotice->text().isEmpty());
     }
 
     // A file that cannot be read: the usual message, and the window stays.
