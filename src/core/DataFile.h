@@ -122,6 +122,8 @@ public:
     std::size_t lineCount() const { return m_lineCount; }
     TextEncoding encoding() const { return m_encoding; }
     std::size_t textSize() const { return m_textSize; }
+    // The text the lines' spans point into.
+    const char* text() const { return m_buffer->data(); }
 
     // The bytes of line i without its break.
     ByteSpan line(std::size_t i) const;
