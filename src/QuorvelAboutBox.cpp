@@ -1,6 +1,7 @@
 #include "QuorvelAboutBox.h"
 
 #include "platform/ui/Dialogs.h"
+#include "ui/TextFit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,14 +35,17 @@ QUrl TfAboutQuorvel::documentationUrl() {
 }
 
 void TfAboutQuorvel::FormCreate() {
-    FixWindowSize();
     lblAboutSpiel->setText(lblAboutSpiel->text().arg(QStringLiteral(QUORVEL_VERSION)));
     const QString address = documentationUrl().toString();
     lblBooksLink->setText(address);
     lblBooksLink->setToolTip(address);
+    FixWindowSize();
 }
 
 void TfAboutQuorvel::FixWindowSize() {
+    // The texts wrap in whatever font stands in for the layout's; the window
+    // grows to hold them.
+    fitTextByPosition(this);
     setFixedSize(size());
 }
 

@@ -9,7 +9,9 @@
 #include <QWidget>
 #include <vector>
 
+class FindBar;
 class GridModel;
+class GridTools;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
@@ -40,6 +42,8 @@ public:
 
     const QString& dataFilePath() const { return DataFilePath; }
     GridModel* gridModel() const { return m_model; }
+    GridTools* gridTools() const { return m_tools; }
+    FindBar* findBar() const { return m_findBar; }
 
     void InitWindow();
     void FillTypeList();
@@ -60,6 +64,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ShownFile;
@@ -69,12 +77,19 @@ private:
     void restore(const ShownFile& shown);
     void showRecordCount(const DataFile* file);
     void connectHandlers();
+    void useGridColours();
+    // The grid takes the room below the controls, the find bar when it is open
+    // the bottom of it.
+    void layOutGrid();
 
     QString DataFilePath;
     LoadRequest m_shownRequest; // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
-    bool m_centred = false;
+    GridTools* m_tools = nullptr;
+    FindBar* m_findBar = nullptr;
+    int m_gridTop = 0;
+    bool m_placed = false;
 };
 
 extern TfQuorvel* fQuorvel;
