@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(TextFits::clipped(w), QStringList());
         QVERIFY(w.btnViewRawFile->x() >= w.btnOpenFile->geometry().right());
         QVERIFY(w.btnAbout->x() >= w.btnHelp->geometry().right());
+        QCOMPARE(w.btnHelp->x(), w.btnCreateNewFileType->x()); // the column stays one
         QVERIFY(w.width() >= w.btnAbout->geometry().right());
     }
 };

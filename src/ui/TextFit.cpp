@@ -40,14 +40,24 @@ bool overlap(int a, int aLength, int b, int bLength) {
     return a < b + bLength && b < a + aLength;
 }
 
-// Widens widget by delta and moves the widgets right of it in its band along.
+// Widens widget by delta and moves along what stands right of it in its band,
+// and with those what stands right of them or in a column with them, so that
+// the controls keep their rows and columns.
 void widen(QWidget* widget, int delta, const QList<QWidget*>& siblings) {
     const int right = widget->x() + widget->width();
-    for (QWidget* other : siblings) {
-        if (other != widget && other->x() >= right &&
-            overlap(other->y(), other->height(), widget->y(), widget->height()))
-            other->move(other->x() + delta, other->y());
+    QList<QWidget*> moved{widget};
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        const QWidget* mover = moved[i];
+        for (QWidget* other : siblings) {
+            const bool inBand = other->x() >= mover->x() + mover->width() &&
+                                overlap(other->y(), other->height(), mover->y(), mover->height());
+            const bool inColumn = mover != widget && other->x() == mover->x();
+            if (other->x() >= right && (inBand || inColumn) && !moved.contains(other))
+                moved.append(other);
+        }
     }
+    for (QWidget* other : moved.mid(1))
+        other->move(other->x() + delta, other->y());
     widget->resize(widget->width() + delta, widget->height());
 }
 
