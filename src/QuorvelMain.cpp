@@ -253,6 +253,8 @@ bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
     LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
                         m_model->columnCount()};
+    // A search through the file shown would keep it in memory beside the next one.
+    m_tools->stopSearch();
     const ShownFile shown = releaseLargeFile();
     if (shown.released)
         m_model->clearRows(0);

@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(o.current().row(), 2'999'999);
     }
 
+    // Opening another file stops a search through the one shown, which would
+    // otherwise keep it in memory.
+    void openingAFileStopsASearch() {
+        OpenWindow o;
+        QVERIFY(o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000)));
+        QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
+        o.w.findBar()->textBox()->setText("k");
+        QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);
+        QTest::keyClick(o.w.findBar()->textBox(), Qt::Key_Return);
+        QVERIFY(o.w.gridTools()->searching());
+        openFile(o.w, o.env, o.env.writeFile("small.csv", kPeople));
+        QVERIFY(!o.w.gridTools()->searching());
+        QCOMPARE(o.w.gridModel()->rowCount(), 4);
+        QVERIFY(ended.count() > 0 || ended.wait(20000));
+        QCOMPARE(o.status(), QString());
+        QCOMPARE(at(o.current()), QList<int>({0, 0}));
+    }
+
     void goToRow() {
         OpenWindow o;
         QVERIFY(o.open(kPeople));

@@ -67,8 +67,7 @@ GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
 }
 
 GridTools::~GridTools() {
-    cancelSearch();
-    m_search.waitForFinished();
+    stopSearch();
 }
 
 QAction* GridTools::addAction(const QString& text, const QList<QKeySequence>& keys,
@@ -201,6 +200,11 @@ void GridTools::find(SearchDirection direction) {
 void GridTools::cancelSearch() {
     if (m_running)
         m_running->progress.cancel();
+}
+
+void GridTools::stopSearch() {
+    cancelSearch();
+    m_search.waitForFinished();
 }
 
 void GridTools::searchFinished() {

@@ -41,6 +41,8 @@ public:
     void find(SearchDirection direction);
     bool searching() const { return m_search.isRunning(); }
     void cancelSearch();
+    // Cancels a search and waits for it to stop, so that it lets go of its file.
+    void stopSearch();
 
     // Asks for a row number and makes that row current.
     void askForRow();
