@@ -107,6 +107,10 @@ private slots:
                                                    "elvin\n")
                                      << "kelvin" << Found{1, 1};
         QTest::newRow("long s") << QByteArray("a,b\nx,cla\xc5\xbf\n") << "CLAS" << Found{1, 1};
+        QTest::newRow("s and k, neither sign in the file")
+            << QByteArray("a,b\nx,Books\n") << "KS" << Found{1, 1};
+        QTest::newRow("s and k, a sign in the file")
+            << QByteArray("a,b\nx,Books\n\xe2\x84\xaa,y\n") << "KS" << Found{1, 1};
         QTest::newRow("UTF-8 accent")
             << QByteArray("a,b\nK\xc3\xb6ln,x\n") << QStringLiteral("KÖLN") << Found{1, 0};
         QTest::newRow("Windows-1252")
@@ -164,12 +168,14 @@ private slots:
     void stopsWhenCancelled_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("through the bytes") << "needle";
+        // A Kelvin sign in the text: k is looked for cell by cell.
         QTest::newRow("through the cells") << "k";
     }
     void stopsWhenCancelled() {
         QFETCH(QString, text);
         TestEnvironment env;
-        const auto file = load(env, QByteArray("a,b\n").repeated(400000) + "needle,k\n", 2);
+        const auto file =
+            load(env, QByteArray("a,b\n").repeated(400000) + "needle,\xe2\x84\xaa\n", 2);
         LoadProgress progress;
         progress.cancel();
         const SearchOutcome outcome = findCell(*file, 2, query(text), CellPosition{0, 0},

@@ -282,9 +282,11 @@ private slots:
     // can be cancelled.
     void aLongSearchCanBeCancelled() {
         OpenWindow o;
-        QVERIFY(o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000)));
+        QVERIFY(
+            o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"));
         QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
-        // Ignoring case, k may stand for the Kelvin sign: every cell is cut and looked at.
+        // Ignoring case, k may stand for the Kelvin sign, which the file holds: every
+        // cell is cut and looked at.
         o.w.findBar()->textBox()->setText("k");
         QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);
         QTest::keyClick(o.w.findBar()->textBox(), Qt::Key_Return);
@@ -296,18 +298,19 @@ private slots:
         }
         QTRY_VERIFY(cancel->isVisible());
         QTest::keyClick(o.w.strgrd, Qt::Key_End, Qt::ControlModifier); // the grid still moves
-        QCOMPARE(o.current().row(), 2'999'999);
+        QCOMPARE(o.current().row(), 3'000'000);
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(ended.count() > 0 || ended.wait(20000));
         QCOMPARE(o.status(), QString("Search cancelled"));
-        QCOMPARE(o.current().row(), 2'999'999);
+        QCOMPARE(o.current().row(), 3'000'000);
     }
 
     // Opening another file stops a search through the one shown, which would
     // otherwise keep it in memory.
     void openingAFileStopsASearch() {
         OpenWindow o;
-        QVERIFY(o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000)));
+        QVERIFY(
+            o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"));
         QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
         o.w.findBar()->textBox()->setText("k");
         QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);

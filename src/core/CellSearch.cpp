@@ -19,8 +19,9 @@ char lowerAscii(char c) {
 // cut and trimmed, with a quoted field's doubled quotes made single: a run of the
 // searched text without a quote is in the line as it is. Ignoring case, only
 // ASCII letters other than s and k have no other character that folds to them
-// (the long s and the Kelvin sign do), so such a run is compared byte by byte
-// with ASCII case folded.
+// (the long s and the Kelvin sign do, and Windows-1252 has neither), so such a
+// run is compared byte by byte with ASCII case folded; s and k join it when the
+// text holds neither sign.
 struct RawKey {
     QByteArray bytes; // lower case when folded
     bool foldCase = false;
@@ -34,23 +35,43 @@ struct RawKey {
     }
 };
 
-bool usableInKey(QChar c, bool foldCase) {
+bool foldsFromElsewhere(QChar c) {
+    const char lower = c.unicode() < 0x80 ? lowerAscii(char(c.unicode())) : 0;
+    return lower == 's' || lower == 'k';
+}
+
+bool usableInKey(QChar c, bool foldCase, bool signsInText) {
     if (c == u'"')
         return false;
     if (!foldCase)
         return true;
-    if (c.unicode() >= 0x80)
+    return c.unicode() < 0x80 && !(signsInText && foldsFromElsewhere(c));
+}
+
+std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore, std::size_t end,
+                    const RawKey& key);
+
+// Whether the file's text holds a long s or a Kelvin sign.
+bool holdsFoldingSigns(const DataFile& file) {
+    if (file.encoding() != TextEncoding::Utf8)
         return false;
-    const char lower = lowerAscii(char(c.unicode()));
-    return lower != 's' && lower != 'k';
+    const std::size_t size = file.textSize();
+    for (const char* sign : {"\xC5\xBF", "\xE2\x84\xAA"}) {
+        if (findKey(file.text(), 0, size, size, RawKey{QByteArray(sign), false}) < size)
+            return true;
+    }
+    return false;
 }
 
 // The longest run of the text usable as a key; nothing when there is none.
-std::optional<RawKey> rawKeyFor(const CellQuery& query, TextEncoding encoding) {
+std::optional<RawKey> rawKeyFor(const CellQuery& query, const DataFile& file) {
     const bool fold = !query.matchCase;
+    const bool signsInText =
+        fold && std::any_of(query.text.begin(), query.text.end(), foldsFromElsewhere) &&
+        holdsFoldingSigns(file);
     qsizetype bestStart = 0, bestLength = 0, start = 0;
     for (qsizetype i = 0; i <= query.text.size(); ++i) {
-        if (i < query.text.size() && usableInKey(query.text[i], fold))
+        if (i < query.text.size() && usableInKey(query.text[i], fold, signsInText))
             continue;
         if (i - start > bestLength) {
             bestStart = start;
@@ -61,7 +82,7 @@ std::optional<RawKey> rawKeyFor(const CellQuery& query, TextEncoding encoding) {
     if (bestLength == 0)
         return std::nullopt;
     const QString run = query.text.mid(bestStart, bestLength);
-    const auto bytes = encodeText(fold ? run.toLower() : run, encoding);
+    const auto bytes = encodeText(fold ? run.toLower() : run, file.encoding());
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return RawKey{*bytes, fold};
@@ -111,7 +132,7 @@ class RowScan {
 public:
     RowScan(const DataFile& file, int columns, const CellQuery& query, LoadProgress* progress)
         : m_file(file), m_columns(columns), m_query(query), m_progress(progress),
-          m_key(rawKeyFor(query, file.encoding())) {
+          m_key(rawKeyFor(query, file)) {
         m_firstColumn = query.column < 0 ? 0 : query.column;
         m_endColumn = query.column < 0 ? columns : std::min(columns, query.column + 1);
     }
