@@ -107,6 +107,17 @@ struct BenchTypes {
     }
 };
 
+// Shows the window with the bench type chosen. As for a user, the window is on
+// screen before anything is opened; until then painting it draws nothing.
+bool showWithType(TfQuorvel& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.cmbxFileType->setCurrentIndex(0);
+    window.cmbxFileTypeCloseUp();
+    return true;
+}
+
 // The longest of the window's repaints while it is resized step by step from its
 // designed size to 1920 x 1080 and back, as dragging its corner does.
 double resizeAndPaint(TfQuorvel& window) {
@@ -136,13 +147,8 @@ int open(int argc, char** argv) {
         return MessageAnswer::Ok;
     });
     TfQuorvel window;
-    window.show();
-    // As for a user, the window is on screen before anything is opened; until
-    // then painting it draws nothing.
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!showWithType(window))
         return 1;
-    window.cmbxFileType->setCurrentIndex(0);
-    window.cmbxFileTypeCloseUp();
     for (const QString& path : paths) {
         DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
         QElapsedTimer timer;
@@ -249,11 +255,8 @@ int copy(int argc, char** argv) {
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     BenchTypes types(7);
     TfQuorvel window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!showWithType(window))
         return 1;
-    window.cmbxFileType->setCurrentIndex(0);
-    window.cmbxFileTypeCloseUp();
     DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
     window.btnOpenFile->click();
     window.strgrd->selectAll();

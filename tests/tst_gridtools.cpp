@@ -74,6 +74,17 @@ struct OpenWindow {
         return ended.count() > 0 || ended.wait(20000);
     }
     QString status() const { return w.findBar()->status(); }
+    // Opens three million rows and starts a search that takes seconds: ignoring
+    // case, k may stand for the Kelvin sign, which the file holds, so every cell
+    // is cut and looked at.
+    bool startLongSearch() {
+        if (!open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"))
+            return false;
+        QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
+        w.findBar()->textBox()->setText("k");
+        QTest::keyClick(w.findBar()->textBox(), Qt::Key_Return);
+        return w.gridTools()->searching();
+    }
 };
 
 QList<int> at(const QModelIndex& index) {
@@ -282,15 +293,8 @@ private slots:
     // can be cancelled.
     void aLongSearchCanBeCancelled() {
         OpenWindow o;
-        QVERIFY(
-            o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"));
-        QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
-        // Ignoring case, k may stand for the Kelvin sign, which the file holds: every
-        // cell is cut and looked at.
-        o.w.findBar()->textBox()->setText("k");
+        QVERIFY(o.startLongSearch());
         QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);
-        QTest::keyClick(o.w.findBar()->textBox(), Qt::Key_Return);
-        QVERIFY(o.w.gridTools()->searching());
         QPushButton* cancel = nullptr;
         for (QPushButton* button : o.w.findBar()->findChildren<QPushButton*>()) {
             if (button->text() == "Cancel")
@@ -309,13 +313,8 @@ private slots:
     // otherwise keep it in memory.
     void openingAFileStopsASearch() {
         OpenWindow o;
-        QVERIFY(
-            o.open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"));
-        QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
-        o.w.findBar()->textBox()->setText("k");
+        QVERIFY(o.startLongSearch());
         QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);
-        QTest::keyClick(o.w.findBar()->textBox(), Qt::Key_Return);
-        QVERIFY(o.w.gridTools()->searching());
         openFile(o.w, o.env, o.env.writeFile("small.csv", kPeople));
         QVERIFY(!o.w.gridTools()->searching());
         QCOMPARE(o.w.gridModel()->rowCount(), 4);
