@@ -1,6 +1,7 @@
 #include "MainWindowDriver.h"
 #include "ModalWindow.h"
 #include "QuorvelAboutBox.h"
+#include "QuorvelConst.h"
 #include "QuorvelMain.h"
 #include "QuorvelRawForm.h"
 #include "TestEnvironment.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace MainWindowDriver;
@@ -116,6 +118,27 @@ private slots:
                 [&cut](TfRawViewOfForm& form) { cut = TextFits::clipped(form); });
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
+    // The help text keeps its own line breaks: no line is wrapped again.
+    void theHelpKeepsItsLines() {
+        TestEnvironment env;
+        DialogSeams::setMessageHandler({}); // the real message box
+        QStringList cut;
+        int labelWidth = 0, longest = 0;
+        whileModalOpen<QMessageBox>(
+            [] { showMessage(MessageKind::Information, QuorvelConst::helpText()); },
+            [&](QMessageBox& box) {
+                cut = TextFits::clipped(box);
+                auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                labelWidth = label->contentsRect().width();
+                for (const QString& line : QuorvelConst::helpText().split("\r\n"))
+                    longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+            });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        QVERIFY(longest > 0);
+        QVERIFY2(labelWidth >= longest,
+                 qPrintable(QString("%1 < %2").arg(labelWidth).arg(longest)));
     }
 
     // A font much wider than the layout's: labels and buttons grow, what follows

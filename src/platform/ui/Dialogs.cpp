@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -28,6 +30,24 @@ class CentredMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
+    // A text broken into lines of its own keeps them: the box would otherwise
+    // wrap them again at about half the screen's width, leaving stray words on
+    // lines of their own. The box itself grows to at most the screen's width less
+    // 480 pixels, and 1000; its icon and margins take the rest.
+    void keepLines() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label)
+            return;
+        label->ensurePolished();
+        int longest = 0;
+        for (const QString& line : text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int most =
+            screen ? std::min(screen->availableGeometry().width() - 480, 1000) - 150 : longest;
+        label->setMinimumWidth(std::min(longest, most));
+    }
+
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
@@ -45,6 +65,7 @@ MessageAnswer showBox(const ShownMessage& message) {
     CentredMessageBox box(icon, message.caption, message.text, QMessageBox::NoButton,
                           QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    box.keepLines();
     if (message.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
