@@ -177,11 +177,18 @@ int open(int argc, char** argv) {
         }
         const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
         const double resizeMs = resizeAndPaint(window);
+        // Ctrl+plus: a new font and row height for every row.
+        timer.restart();
+        window.gridTools()->zoomBy(1);
+        window.repaint();
+        const double zoomMs = double(timer.nsecsElapsed()) / 1e6;
+        window.gridTools()->resetZoom();
         std::printf("open %s rows=%d open_ms=%.1f (load %.1f, grid %.1f) first_paint_ms=%.1f "
-                    "ctrl_end_ms=%.1f page_ms=%.2f resize_paint_ms=%.1f peak_rss_kib=%ld\n",
+                    "ctrl_end_ms=%.1f page_ms=%.2f resize_paint_ms=%.1f zoom_ms=%.1f "
+                    "peak_rss_kib=%ld\n",
                     qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
                     double(loadNs) / 1e6, openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs,
-                    pageMs, resizeMs, peakResidentKiB());
+                    pageMs, resizeMs, zoomMs, peakResidentKiB());
         std::fflush(stdout);
     }
     return 0;

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWheelEvent>
@@ -39,12 +40,12 @@ struct GridTools::Search {
 };
 
 GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
-    : QObject(grid), m_grid(grid), m_model(model), m_findBar(findBar),
+    : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model), m_findBar(findBar),
       m_zoomStep(kDesignedZoomStep) {
     createActions();
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(&m_search, &QFutureWatcher<SearchOutcome>::finished, this, &GridTools::searchFinished);
     m_searchProgress.setInterval(100);
     connect(&m_searchProgress, &QTimer::timeout, this, [this] {
@@ -291,7 +292,15 @@ void GridTools::setZoomStep(int step) {
     // The window's style sheet gives the grid its font; the grid's own rule wins.
     m_grid->setStyleSheet(QStringLiteral("QTableView, QHeaderView { font: %1px \"Tahoma\"; }")
                               .arg(zoomed(kDesignedFontPixels)));
-    m_grid->verticalHeader()->setDefaultSectionSize(zoomed(kDesignedRowHeight));
+    // Each row would report its new height to the grid, ten million times for a
+    // large file: the grid lays out its rows once instead.
+    QHeaderView* rows = m_grid->verticalHeader();
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(zoomed(kDesignedRowHeight));
+    }
+    m_grid->doItemsLayout();
+    rows->viewport()->update();
     header->setDefaultSectionSize(defaultWidth);
     for (int c = 0; c < int(widths.size()); ++c)
         header->resizeSection(c, widths[std::size_t(c)]);
@@ -314,7 +323,8 @@ bool GridTools::eventFilter(QObject* watched, QEvent* event) {
         m_copy->trigger();
         return true;
     }
-    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+    // Events come here while the grid is taken down too: only pointers are compared.
+    if (watched == m_viewport && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // A step of the wheel is 120; touch pads send smaller pieces.

@@ -14,6 +14,7 @@ class GridModel;
 class LoadProgress;
 class QAction;
 class QTableView;
+class QWidget;
 
 // What the user does with the grid besides looking at it: copying the selection
 // as a block a spreadsheet pastes, finding cells (off the GUI thread), going to a
@@ -73,6 +74,7 @@ private:
     void offerColumns();
 
     QTableView* m_grid;
+    QWidget* m_viewport;
     GridModel* m_model;
     FindBar* m_findBar;
     QAction* m_copy = nullptr;
