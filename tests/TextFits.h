@@ -27,9 +27,10 @@ inline QSize labelNeeds(const QLabel& label) {
     const QFontMetrics metrics = label.fontMetrics();
     const QString text = shownText(label.text());
     const int inner = label.contentsRect().width() - 2 * label.margin();
-    if (label.wordWrap())
-        return metrics.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap, text).size();
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const int flags = label.wordWrap() ? Qt::TextWordWrap : 0;
+    return metrics
+        .boundingRect(QRect(0, 0, label.wordWrap() ? inner : 1 << 20, 1 << 20), flags, text)
+        .size();
 }
 
 inline QSize labelHas(const QLabel& label) {
@@ -52,12 +53,16 @@ inline QSize buttonNeeds(const QAbstractButton& button) {
 }
 
 inline QString describe(const QWidget& widget, const QString& text, QSize needs, QSize has) {
-    return QStringLiteral("%1 \"%2\" needs %3 x %4, has %5 x %6")
-        .arg(widget.objectName(), text)
+    QString shown = text.left(40).simplified();
+    if (text.size() > 40)
+        shown += QStringLiteral("...");
+    return QStringLiteral("%1 needs %2 x %3, has %4 x %5 (\"%6\")")
+        .arg(widget.objectName())
         .arg(needs.width())
         .arg(needs.height())
         .arg(has.width())
-        .arg(has.height());
+        .arg(has.height())
+        .arg(shown);
 }
 
 // One line for each label or button of window that is cut: narrower or lower

@@ -32,26 +32,23 @@ public:
 
     // A text broken into lines of its own keeps them: the box would otherwise
     // wrap them again at about half the screen's width, leaving stray words on
-    // lines of their own. The box itself grows to at most the screen's width less
-    // 480 pixels, and 1000; its icon and margins take the rest.
+    // lines of their own. The box grows to at most the width of a small screen,
+    // or of a larger one less 480 pixels and at most 1000; its icon and margins
+    // take about 150 of that. Lines longer than that are left to wrap.
     void keepLines() {
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label)
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!label || !screen)
             return;
         label->ensurePolished();
         int longest = 0;
-        for (const QString& line : text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        for (const QString& line :
+             text().split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n"))))
             longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int most =
-            screen ? std::min(screen->availableGeometry().width() - 480, 1000) - 150 : longest;
-        label->setMinimumWidth(std::min(longest, most));
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);
-        centreOnScreen(this);
+        const int screenWidth = screen->availableGeometry().width();
+        const int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        if (longest <= widest - 150)
+            label->setMinimumWidth(longest);
     }
 };
 
