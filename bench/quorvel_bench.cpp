@@ -13,6 +13,14 @@
 //   quorvel_bench naive <columns> <file>
 //       times the per-field routines (one field cut from the start of its line,
 //       one pass over the file per column) against the one-pass load
+//   quorvel_bench find <columns> <file>
+//       loads the file and times finding the first cell of its last line, which
+//       no other line holds, from the first cell on, as F3 does; then "sk",
+//       which is in no line, ignoring case
+//   quorvel_bench copy <file>
+//       opens the file through the main window under a type of 7 columns,
+//       selects every cell and times Ctrl+C up to the text on the clipboard
+#include "core/CellSearch.h"
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
 #include "core/TypeStore.h"
@@ -21,10 +29,13 @@
 #include "platform/ui/Dialogs.h"
 #include "QuorvelMain.h"
 #include "ui/GridModel.h"
+#include "ui/GridTools.h"
 
 #include <cstdio>
 #include <fstream>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -101,6 +112,34 @@ struct BenchTypes {
     }
 };
 
+// Shows the window with the bench type chosen. As for a user, the window is on
+// screen before anything is opened; until then painting it draws nothing.
+bool showWithType(TfQuorvel& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.cmbxFileType->setCurrentIndex(0);
+    window.cmbxFileTypeCloseUp();
+    return true;
+}
+
+// The longest of the window's repaints while it is resized step by step from its
+// designed size to 1920 x 1080 and back, as dragging its corner does.
+double resizeAndPaint(TfQuorvel& window) {
+    const QSize from = window.size(), to(1920, 1080);
+    double longest = 0;
+    constexpr int kSteps = 20;
+    for (int i = 0; i <= 2 * kSteps; ++i) {
+        const int k = i <= kSteps ? i : 2 * kSteps - i;
+        window.resize(from + (to - from) * k / kSteps);
+        QElapsedTimer timer;
+        timer.start();
+        window.repaint();
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+
 int open(int argc, char** argv) {
     QApplication app(argc, argv);
     const int columns = std::atoi(argv[2]);
@@ -113,13 +152,8 @@ int open(int argc, char** argv) {
         return MessageAnswer::Ok;
     });
     TfQuorvel window;
-    window.show();
-    // As for a user, the window is on screen before anything is opened; until
-    // then painting it draws nothing.
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!showWithType(window))
         return 1;
-    window.cmbxFileType->setCurrentIndex(0);
-    window.cmbxFileTypeCloseUp();
     for (const QString& path : paths) {
         DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
         QElapsedTimer timer;
@@ -147,11 +181,19 @@ int open(int argc, char** argv) {
             window.strgrd->viewport()->repaint();
         }
         const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
+        const double resizeMs = resizeAndPaint(window);
+        // Ctrl+plus: a new font and row height for every row.
+        timer.restart();
+        window.gridTools()->zoomBy(1);
+        window.repaint();
+        const double zoomMs = double(timer.nsecsElapsed()) / 1e6;
+        window.gridTools()->resetZoom();
         std::printf("open %s rows=%d open_ms=%.1f (load %.1f, grid %.1f) first_paint_ms=%.1f "
-                    "ctrl_end_ms=%.1f page_ms=%.2f peak_rss_kib=%ld\n",
+                    "ctrl_end_ms=%.1f page_ms=%.2f resize_paint_ms=%.1f zoom_ms=%.1f "
+                    "peak_rss_kib=%ld\n",
                     qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
                     double(loadNs) / 1e6, openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs,
-                    pageMs, peakResidentKiB());
+                    pageMs, resizeMs, zoomMs, peakResidentKiB());
         std::fflush(stdout);
     }
     return 0;
@@ -186,6 +228,61 @@ int naive(int argc, char** argv) {
     return 0;
 }
 
+int find(char** argv) {
+    const int columns = std::atoi(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    QElapsedTimer timer;
+    timer.start();
+    const auto file = loadDataFile({path, QStringLiteral(","), columns});
+    const double loadMs = double(timer.nsecsElapsed()) / 1e6;
+    const std::size_t last = file->lineCount() - 1;
+    CellQuery query;
+    query.text = file->cells(last, columns).front();
+    for (const bool matchCase : {false, true}) {
+        query.matchCase = matchCase;
+        LoadProgress progress;
+        timer.restart();
+        const SearchOutcome outcome = findCell(*file, columns, query, CellPosition{0, 0},
+                                               SearchDirection::Forward, &progress);
+        const double findMs = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("find \"%s\" match_case=%d load_ms=%.1f find_ms=%.1f found_row=%lld of %zu\n",
+                    qPrintable(query.text), int(matchCase), loadMs, findMs,
+                    outcome.found ? qlonglong(outcome.found->row) : -1LL, file->lineCount());
+    }
+    // Ignoring case, s and k may stand for the long s and the Kelvin sign: the
+    // text is first looked through for those, then for "sk", which no line of a
+    // generated file holds.
+    query.text = QStringLiteral("sk");
+    query.matchCase = false;
+    timer.restart();
+    const SearchOutcome outcome =
+        findCell(*file, columns, query, CellPosition{0, 0}, SearchDirection::Forward);
+    std::printf("find \"sk\" (after looking for the signs) find_ms=%.1f found=%d\n",
+                double(timer.nsecsElapsed()) / 1e6, int(outcome.found.has_value()));
+    return 0;
+}
+
+int copy(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    BenchTypes types(7, false);
+    TfQuorvel window;
+    if (!showWithType(window))
+        return 1;
+    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
+    window.btnOpenFile->click();
+    window.strgrd->selectAll();
+    QElapsedTimer timer;
+    timer.start();
+    window.gridTools()->copyAction()->trigger();
+    const double copyMs = double(timer.nsecsElapsed()) / 1e6;
+    const QString text = QApplication::clipboard()->text();
+    std::printf("copy %s rows=%d columns=%d copy_ms=%.1f characters=%lld\n",
+                qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(),
+                window.gridModel()->columnCount(), copyMs, qlonglong(text.size()));
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -209,7 +306,13 @@ int main(int argc, char** argv) {
         return warm(std::atol(argv[2]));
     if (mode == "naive" && argc == 4)
         return naive(argc, argv);
-    std::fprintf(stderr, "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open "
-                         "<columns>[q] <file>... | warm <MiB> | naive <columns> <file>\n");
+    if (mode == "find" && argc == 4)
+        return find(argv);
+    if (mode == "copy" && argc == 3)
+        return copy(argc, argv);
+    std::fprintf(stderr,
+                 "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
+                 "<file>... | warm <MiB> | naive <columns> <file> | find <columns> <file> | "
+                 "copy <file>\n");
     return 2;
 }

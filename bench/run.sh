@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Measures opening large data files through the main window, against `wc -l` on
-# the same file in the same run. Data files are generated into bench/data (not
-# committed). Usage: bench/run.sh [lines]   (default 10 million, about 1 GB)
+# Measures opening large data files through the main window, and finding a cell
+# in them, against `wc -l` on the same file in the same run; and copying 100,000
+# rows. Data files are generated into bench/data (not committed).
+# Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
+# parts: open quoted find copy naive, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
+shift || true
+parts=${*:-open quoted find copy naive}
+wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench >/dev/null
 bench=build-bench/bench/quorvel_bench
@@ -16,9 +21,9 @@ file27="$data/twentyseven_${lines}.csv"
 small="$data/seven_100000.csv"
 quoted="$data/quoted_${lines}.csv"
 [ -f "$file7" ] || "$bench" generate "$file7" "$lines" 7
-[ -f "$file27" ] || "$bench" generate "$file27" "$lines" 27
+if wants open; then [ -f "$file27" ] || "$bench" generate "$file27" "$lines" 27; fi
 [ -f "$small" ] || "$bench" generate "$small" 100000 7
-[ -f "$quoted" ] || "$bench" generate "$quoted" "$lines" 7 quoted
+if wants quoted; then [ -f "$quoted" ] || "$bench" generate "$quoted" "$lines" 7 quoted; fi
 
 seconds() {
     local t0 t1
@@ -55,14 +60,36 @@ report() { # columns file
 }
 
 echo "== $(date -u +%F) $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-report 7 "$file7"
-report 27 "$file7"
-report 27 "$file27"
-echo "== quoted fields with delimiters inside, opened without and with quoting"
-report 7 "$quoted"
-report 7q "$quoted"
-echo "== a large file, then a second one: peak memory follows the larger"
-cat "$file7" "$file27" >/dev/null
-QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file7" "$file27" 2>/dev/null
-echo "== the per-field routines against the one-pass load on a 10 MB file"
-"$bench" naive 7 "$small"
+if wants open; then
+    report 7 "$file7"
+    report 27 "$file7"
+    report 27 "$file27"
+    echo "== a large file, then a second one: peak memory follows the larger"
+    cat "$file7" "$file27" >/dev/null
+    QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file7" "$file27" 2>/dev/null
+fi
+if wants quoted; then
+    echo "== quoted fields with delimiters inside, opened without and with quoting"
+    report 7 "$quoted"
+    report 7q "$quoted"
+fi
+if wants find; then
+    echo "== finding the first cell of the last line, which no other line holds, from the first cell"
+    for run in 1 2 3; do
+        cat "$file7" >/dev/null
+        wc_s=$(seconds wc -l "$file7")
+        "$bench" find 7 "$file7" | while read -r out; do
+            find_ms=$(sed -E 's/.*find_ms=([0-9.]+).*/\1/' <<<"$out")
+            printf '    run %s wc_l=%ss ratio=%.2f %s\n' "$run" "$wc_s" \
+                "$(awk -v f="$find_ms" -v w="$wc_s" 'BEGIN { print f / 1000 / w }')" "$out"
+        done
+    done
+fi
+if wants copy; then
+    echo "== Ctrl+C on every cell of 100,000 rows x 7 columns"
+    QT_QPA_PLATFORM=offscreen "$bench" copy "$small" 2>/dev/null
+fi
+if wants naive; then
+    echo "== the per-field routines against the one-pass load on a 10 MB file"
+    "$bench" naive 7 "$small"
+fi

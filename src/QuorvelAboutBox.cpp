@@ -2,6 +2,7 @@
 
 #include "core/TypeStore.h"
 #include "platform/ui/Dialogs.h"
+#include "ui/TextFit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -35,12 +36,12 @@ QUrl TfAboutQuorvel::documentationUrl() {
 }
 
 void TfAboutQuorvel::FormCreate() {
-    FixWindowSize();
     lblAboutSpiel->setText(lblAboutSpiel->text().arg(QStringLiteral(QUORVEL_VERSION)));
     const QString address = documentationUrl().toString();
     lblBooksLink->setText(address);
     lblBooksLink->setToolTip(address);
     showTypeListFolder();
+    FixWindowSize();
 }
 
 void TfAboutQuorvel::showTypeListFolder() {
@@ -55,6 +56,9 @@ void TfAboutQuorvel::showTypeListFolder() {
 }
 
 void TfAboutQuorvel::FixWindowSize() {
+    // The texts wrap in whatever font stands in for the layout's; the window
+    // grows to hold them.
+    fitTextByPosition(this);
     setFixedSize(size());
 }
 

@@ -11,20 +11,25 @@
 #include "QuorvelConst.h"
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
+#include "ui/FindBar.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
+#include "ui/GridTools.h"
 #include "ui/Pictures.h"
+#include "ui/ProgressWait.h"
+#include "ui/TextFit.h"
+#include "ui/WindowPlacement.h"
 
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <limits>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -44,7 +49,8 @@ struct TfQuorvel::ShownFile {
 
 TfQuorvel::TfQuorvel(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
     setupUi(this);
     fQuorvel = this;
     QGuiApplication::setWindowIcon(Pictures::windowIcon());
@@ -56,16 +62,21 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_model = new GridModel(kColumnsWithoutType, kRowsAfterTypeChoice, this);
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));
-    QPalette palette = strgrd->palette();
-    palette.setColor(QPalette::Base, GridDelegate::kCream);
-    strgrd->setPalette(palette);
+    useGridColours();
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
     setAcceptDrops(true);
     m_lastDirectory = Settings::lastFolder();
     setUpRecentFiles();
+    m_gridTop = strgrd->y();
+    m_findBar = new FindBar(this);
+    m_findBar->hide();
+    m_findBar->installEventFilter(this);
+    setTabOrder(btnAbout, m_findBar->textBox());
+    m_tools = new GridTools(strgrd, m_model, m_findBar);
     connectHandlers();
     InitWindow();
+    m_placed = restoreWindowPlacement(this);
     runHandler([this] { restoreLastType(); });
 }
 
@@ -88,10 +99,19 @@ void TfQuorvel::connectHandlers() {
 }
 
 void TfQuorvel::InitWindow() {
-    // Labels grow with their text, whatever font stands in for the layout's.
-    Label1->adjustSize();
-    setFixedSize(size());
-    strgrd->setFixedSize(strgrd->size());
+    // Labels and buttons grow with their text, whatever font stands in for the
+    // layout's; the window opens at its designed size unless they need more.
+    fitTextByPosition(this);
+    int controlsRight = 0;
+    for (const QWidget* control :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(cmbxFileType),
+          static_cast<QWidget*>(btnOpenFile), static_cast<QWidget*>(btnViewRawFile),
+          static_cast<QWidget*>(btnCreateNewFileType), static_cast<QWidget*>(btnHelp),
+          static_cast<QWidget*>(btnAbout)})
+        controlsRight = std::max(controlsRight, control->geometry().right() + 1);
+    const int margin = strgrd->x();
+    setMinimumSize(controlsRight + margin, m_gridTop + 4 * GridTools::kDesignedRowHeight + margin);
+    layOutGrid();
     runHandler([this] { FillTypeList(); });
     strgrd->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -100,10 +120,52 @@ void TfQuorvel::InitWindow() {
 
 void TfQuorvel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_centred) {
+    if (!m_placed) {
         centreOnScreen(this);
-        m_centred = true;
+        m_placed = true;
     }
+}
+
+void TfQuorvel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutGrid();
+}
+
+void TfQuorvel::layOutGrid() {
+    const int margin = strgrd->x();
+    int bottom = height() - margin;
+    if (!m_findBar->isHidden()) {
+        const int barHeight = m_findBar->sizeHint().height();
+        bottom -= barHeight;
+        m_findBar->setGeometry(margin, bottom, width() - 2 * margin, barHeight);
+    }
+    strgrd->setGeometry(margin, m_gridTop, width() - 2 * margin, std::max(0, bottom - m_gridTop));
+}
+
+bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_findBar &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        layOutGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfQuorvel::closeEvent(QCloseEvent* event) {
+    saveWindowPlacement(this);
+    QWidget::closeEvent(event);
+}
+
+bool TfQuorvel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The desktop's colours changed: the grid's bands are chosen afresh.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        useGridColours();
+    return handled;
+}
+
+void TfQuorvel::useGridColours() {
+    QPalette palette = QApplication::palette(strgrd);
+    GridDelegate::useBands(palette);
+    strgrd->setPalette(palette);
 }
 
 void TfQuorvel::FillTypeList() {
@@ -240,6 +302,7 @@ bool TfQuorvel::openDataFile(const QString& path) {
     lblFileOrigin->setText(DataFilePath);
     lblFileOrigin->adjustSize();
     SizeColumns();
+    m_tools->startAtFirstRow();
     Settings::addRecentFile({DataFilePath, FileTypeName});
     return true;
 }
@@ -297,36 +360,9 @@ void TfQuorvel::openWithNoMatchingType(const QString& path) {
 
 std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& request,
                                                             LoadProgress& progress) {
-    using namespace std::chrono_literals;
-    constexpr qint64 kShowProgressAfterMs = 500;
-    QElapsedTimer clock;
-    clock.start();
-    auto pending = std::async(std::launch::async,
-                              [&request, &progress] { return loadDataFile(request, &progress); });
-    if (pending.wait_for(100ms) == std::future_status::ready)
-        return pending.get();
-
-    QProgressDialog dialog(QStringLiteral("Opening %1 ...").arg(QFileInfo(request.path).fileName()),
-                           QStringLiteral("Cancel"), 0, 100, this);
-    dialog.setWindowTitle(windowTitle());
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    // Shown below once the load has taken half a second, not by the dialog's own guess.
-    dialog.setMinimumDuration(std::numeric_limits<int>::max());
-    dialog.setValue(0);
-    connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.cancel(); });
-    // Both cores are busy loading: the dialog is brought up to date ten times a
-    // second, in whole percents, so that painting it takes little from them.
-    while (pending.wait_for(100ms) != std::future_status::ready) {
-        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs)
-            dialog.show();
-        dialog.setValue(progress.permille() / 10);
-        // Until the dialog is up, the window takes no clicks or keys.
-        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
-                                                           : QEventLoop::ExcludeUserInputEvents);
-    }
-    return pending.get();
+    return runWithProgress(
+        this, QStringLiteral("Opening %1 ...").arg(QFileInfo(request.path).fileName()), progress,
+        [&request, &progress] { return loadDataFile(request, &progress); });
 }
 
 TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
@@ -369,6 +405,8 @@ bool TfQuorvel::LoadDataFile() {
     request.quoted = m_split.quoted;
     request.commentPrefix = m_split.commentPrefix;
     request.headerLine = m_split.headerLine;
+    // A search through the file shown would keep it in memory beside the next one.
+    m_tools->stopSearch();
     const ShownFile shown = releaseLargeFile();
     if (shown.released)
         m_model->clearRows(0);
@@ -442,7 +480,8 @@ void TfQuorvel::SizeColumns() {
         int widest = int(std::max(captions[c].size(), m_model->caption(c).size()));
         if (file && c < int(file->widestFields().size()))
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        strgrd->setColumnWidth(c, columnWidthForLength(std::min(widest, most / 5)));
+        strgrd->setColumnWidth(
+            c, std::min(most, m_tools->zoomed(columnWidthForLength(std::min(widest, most / 5)))));
     }
 }
 

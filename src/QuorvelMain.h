@@ -12,8 +12,10 @@
 #include <QWidget>
 #include <vector>
 
+class FindBar;
 class GridModel;
 class QMenu;
+class GridTools;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
@@ -49,6 +51,8 @@ public:
     // one, otherwise by the chosen type's.
     TypeStore::TypeDescription SplitDescriptionFor(const QString& path) const;
     GridModel* gridModel() const { return m_model; }
+    GridTools* gridTools() const { return m_tools; }
+    FindBar* findBar() const { return m_findBar; }
 
     void InitWindow();
     void FillTypeList();
@@ -86,6 +90,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ShownFile;
@@ -115,6 +123,10 @@ private:
     void setUpRecentFiles();
     void fillRecentFilesMenu();
     void openDropped(const QStringList& paths);
+    void useGridColours();
+    // The grid takes the room below the controls, the find bar when it is open
+    // the bottom of it.
+    void layOutGrid();
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
@@ -125,6 +137,10 @@ private:
     GridModel* m_model = nullptr;
     QMenu* m_recentFiles = nullptr;
     bool m_centred = false;
+    GridTools* m_tools = nullptr;
+    FindBar* m_findBar = nullptr;
+    int m_gridTop = 0;
+    bool m_placed = false;
 };
 
 extern TfQuorvel* fQuorvel;

@@ -42,6 +42,8 @@ QString ReadRawText(const QString& path) {
 
 TfRawViewOfForm::TfRawViewOfForm(QWidget* parent) : FormDialog(parent) {
     setupUi(this);
+    // The text box fills the window, which can grow to the whole screen.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
 }
 
 void TfRawViewOfForm::FormShow() {

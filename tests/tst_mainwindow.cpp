@@ -52,7 +52,8 @@ private slots:
         QCOMPARE(widths(w), QList<int>(7, 128));
         QCOMPARE(w.lblRecCount->text(), QString("No Records"));
         QCOMPARE(w.size(), QSize(792, 606));
-        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(w.minimumSize() != w.maximumSize());
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     }
 
     void noTypeListMeansAnEmptyChoice() {

@@ -169,7 +169,7 @@ private slots:
         viewRaw(path, [](TfRawViewOfForm& form) {
             QCOMPARE(form.size(), QSize(632, 646));
             QVERIFY(form.minimumSize() != form.maximumSize());
-            QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+            QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
             QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
             QCOMPARE(form.mmo->geometry(), form.rect());
             QVERIFY(form.mmo->horizontalScrollBar()->isVisible());

@@ -104,6 +104,8 @@ public:
     std::size_t lineCount() const { return m_lineCount; }
     TextEncoding encoding() const { return m_encoding; }
     std::size_t textSize() const { return m_textSize; }
+    // The text the lines' spans point into.
+    const char* text() const { return m_buffer->data(); }
 
     // The bytes of record i without its break (a record is a line, or with
     // quoting several).

@@ -3,7 +3,8 @@
 #include <QComboBox>
 
 // A combo box that tells when its drop-down list closes, whether or not the
-// selection changed.
+// selection changed, and when plain Up or Down chooses another item while the
+// list is closed: either is a choice of type.
 class FileTypeComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -13,4 +14,7 @@ public:
 
 signals:
     void closedUp();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

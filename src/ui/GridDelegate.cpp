@@ -1,21 +1,66 @@
 #include "ui/GridDelegate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The ratio of the lighter colour's luminance to the darker's, as readability
+// guidelines measure it: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void GridDelegate::useBands(QPalette& palette) {
+    // Body text is readable from a ratio of 4.5 on.
+    constexpr double kReadable = 4.5;
+    const QColor text = palette.color(QPalette::Text);
+    if (contrast(text, kCream) < kReadable || contrast(text, kLightYellow) < kReadable)
+        return;
+    palette.setColor(QPalette::Base, kCream);
+    palette.setColor(QPalette::AlternateBase, kLightYellow);
+}
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
-    QColor background = selected ? option.palette.color(QPalette::Highlight) : kCream;
-    if (isBandedRow(index.row()))
-        background = kLightYellow;
-    painter->fillRect(option.rect, background);
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : option.state & QStyle::State_Active   ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QPalette::ColorRole background = selected                   ? QPalette::Highlight
+                                           : isBandedRow(index.row()) ? QPalette::AlternateBase
+                                                                      : QPalette::Base;
+    painter->fillRect(option.rect, option.palette.color(group, background));
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = option.palette.color(group, background);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
     painter->save();
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     // The text may run past the cell; the cells to its right paint over it.
     const QPoint baseline(option.rect.left() + 5,
                           option.rect.top() + 2 + QFontMetrics(option.font).ascent());

@@ -3,9 +3,12 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
-// Paints the grid's cells: cream rows with every second data row from the second
-// on in light yellow, and the text 5 pixels right of and 2 pixels below the
-// cell's corner.
+class QPalette;
+
+// Paints the grid's cells: every second data row from the second on in the
+// palette's alternate base colour, the others in its base colour, selected cells
+// in the selection colours on every row, and the text 5 pixels right of and 2
+// pixels below the cell's corner.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -16,6 +19,10 @@ public:
 
     // The background of data row (0 for the first line), before selection.
     static bool isBandedRow(int row) { return row % 2 == 1; }
+
+    // The grid's bands are cream and light yellow where the palette's text reads
+    // well on them; on a dark palette its own base colours stay.
+    static void useBands(QPalette& palette);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -29,6 +29,14 @@ QString GridModel::cell(int row, int column) const {
     return rowCells(row).at(column);
 }
 
+RowCells GridModel::rowReader() const {
+    return [file = m_file, filled = m_filledColumns, columns = columnCount()](qsizetype row) {
+        QStringList cells = file ? file->cells(std::size_t(row), filled) : QStringList();
+        cells.resize(columns);
+        return cells;
+    };
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};

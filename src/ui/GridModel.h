@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CopiedText.h"
 #include "core/DataFile.h"
 
 #include <array>
@@ -33,6 +34,10 @@ public:
 
     // Shows every line of file, cells cut for the first filledColumns columns.
     void showFile(std::shared_ptr<const DataFile> file, int filledColumns);
+
+    // Every cell of a row as shown, for work on another thread: it holds the file,
+    // not the model.
+    RowCells rowReader() const;
 
     std::shared_ptr<const DataFile> file() const { return m_file; }
     int filledColumns() const { return m_filledColumns; }

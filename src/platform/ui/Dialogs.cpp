@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -28,10 +30,25 @@ class CentredMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
-protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);
-        centreOnScreen(this);
+    // A text broken into lines of its own keeps them: the box would otherwise
+    // wrap them again at about half the screen's width, leaving stray words on
+    // lines of their own. The box grows to at most the width of a small screen,
+    // or of a larger one less 480 pixels and at most 1000; its icon and margins
+    // take about 150 of that. Lines longer than that are left to wrap.
+    void keepLines() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!label || !screen)
+            return;
+        label->ensurePolished();
+        int longest = 0;
+        for (const QString& line :
+             text().split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n"))))
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+        const int screenWidth = screen->availableGeometry().width();
+        const int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        if (longest <= widest - 150)
+            label->setMinimumWidth(longest);
     }
 };
 
@@ -45,6 +62,7 @@ MessageAnswer showBox(const ShownMessage& message) {
     CentredMessageBox box(icon, message.caption, message.text, QMessageBox::NoButton,
                           QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    box.keepLines();
     if (message.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

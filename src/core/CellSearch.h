@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/DataFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <QString>
+
+class LoadProgress;
+
+// Finding text in the cells of a loaded data file, as the grid shows them: the
+// file's lines cut into their first `columns` cells. Runs on any thread; the
+// file is only read.
+
+struct CellPosition {
+    std::size_t row = 0;
+    int column = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+struct CellQuery {
+    QString text;
+    bool matchCase = false;
+    bool wholeCell = false; // the cell is the text, not merely holds it
+    int column = -1;        // the one column searched; -1 for all of them
+};
+
+enum class SearchDirection { Forward, Backward };
+
+struct SearchOutcome {
+    std::optional<CellPosition> found;
+    bool wrapped = false; // the match lies beyond the file's end (or start) from where it began
+    bool cancelled = false;
+};
+
+// Whether a cell's text is a match.
+bool cellMatches(QStringView cell, const CellQuery& query);
+
+// The next match after from (or before it, backwards), row by row and left to
+// right within a row, going on from the other end of the file once this one is
+// reached; from itself is looked at last. Without from, the search begins at the
+// first cell (or the last, backwards). progress counts the bytes looked at and
+// can stop the search. An empty text matches nothing.
+SearchOutcome findCell(const DataFile& file, int columns, const CellQuery& query,
+                       std::optional<CellPosition> from, SearchDirection direction,
+                       LoadProgress* progress = nullptr);

@@ -1,0 +1,46 @@
+#include "core/CopiedText.h"
+
+#include "core/DataFileLoader.h"
+
+namespace {
+
+void appendLine(QString& out, const QStringList& cells, const CellBlock& block) {
+    for (int c = 0; c < block.columnCount; ++c) {
+        if (c > 0)
+            out += u'\t';
+        out += cellForPaste(cells.value(block.firstColumn + c));
+    }
+}
+
+} // namespace
+
+QString cellForPaste(const QString& cell) {
+    const bool quoted =
+        cell.contains(u'\t') || cell.contains(u'\n') || cell.contains(u'\r') || cell.contains(u'"');
+    if (!quoted)
+        return cell;
+    QString out = cell;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+std::optional<QString> copiedText(const CellBlock& block, const RowCells& rowCells,
+                                  const QStringList* captions, LoadProgress* progress) {
+    constexpr qsizetype kRowsBetweenLooks = 4096;
+    if (progress)
+        progress->begin(std::uint64_t(std::max<qsizetype>(1, block.rowCount)));
+    QString out;
+    if (captions)
+        appendLine(out, *captions, block);
+    for (qsizetype i = 0; i < block.rowCount; ++i) {
+        if (captions || i > 0)
+            out += u'\n';
+        appendLine(out, rowCells(block.firstRow + i), block);
+        if (progress && i % kRowsBetweenLooks == kRowsBetweenLooks - 1) {
+            progress->advance(kRowsBetweenLooks);
+            if (progress->cancelled())
+                return std::nullopt;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,105 @@
+#include "ui/FindBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+FindBar::FindBar(QWidget* parent)
+    : QWidget(parent), m_text(new QLineEdit(this)),
+      m_matchCase(new QCheckBox(QStringLiteral("Match &case"), this)),
+      m_wholeCell(new QCheckBox(QStringLiteral("&Whole cell"), this)),
+      m_column(new QComboBox(this)), m_next(new QPushButton(QStringLiteral("&Next"), this)),
+      m_previous(new QPushButton(QStringLiteral("&Previous"), this)),
+      m_progress(new QProgressBar(this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_status(new QLabel(this)) {
+    setObjectName(QStringLiteral("findBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* label = new QLabel(QStringLiteral("&Find:"), this);
+    label->setBuddy(m_text);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    m_text->setClearButtonEnabled(true);
+    m_text->setMinimumWidth(160);
+    m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(120);
+    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
+                            static_cast<QWidget*>(m_matchCase), static_cast<QWidget*>(m_wholeCell),
+                            static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_next),
+                            static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_progress),
+                            static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_status)})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    layout->addWidget(close);
+    setColumns({});
+    setBusy(false);
+    connect(m_next, &QPushButton::clicked, this,
+            [this] { emit findRequested(SearchDirection::Forward); });
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { emit findRequested(SearchDirection::Backward); });
+    connect(m_text, &QLineEdit::returnPressed, this,
+            [this] { emit findRequested(SearchDirection::Forward); });
+    connect(m_cancel, &QPushButton::clicked, this, &FindBar::cancelRequested);
+    connect(close, &QPushButton::clicked, this, [this] {
+        hide();
+        emit closed();
+    });
+}
+
+CellQuery FindBar::query() const {
+    CellQuery query;
+    query.text = m_text->text();
+    query.matchCase = m_matchCase->isChecked();
+    query.wholeCell = m_wholeCell->isChecked();
+    query.column = m_column->currentIndex() - 1;
+    return query;
+}
+
+void FindBar::setColumns(const QStringList& captions) {
+    const int chosen = m_column->currentIndex();
+    m_column->clear();
+    m_column->addItem(QStringLiteral("All Columns"));
+    for (int c = 0; c < captions.size(); ++c)
+        m_column->addItem(captions[c].isEmpty() ? QStringLiteral("Column %1").arg(c + 1)
+                                                : captions[c]);
+    m_column->setCurrentIndex(chosen < m_column->count() ? std::max(0, chosen) : 0);
+}
+
+void FindBar::open() {
+    show();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_text->selectAll();
+}
+
+void FindBar::setStatus(const QString& text) {
+    m_status->setText(text);
+}
+
+QString FindBar::status() const {
+    return m_status->text();
+}
+
+void FindBar::setBusy(bool busy) {
+    m_progress->setVisible(busy);
+    m_cancel->setVisible(busy);
+    m_progress->setValue(0);
+}
+
+void FindBar::setProgress(int permille) {
+    m_progress->setValue(permille);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        emit closed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

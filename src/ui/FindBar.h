@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/CellSearch.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The bar below the grid that says what to find: the text, whether case and the
+// whole cell must match, and in which column. It asks for the next or previous
+// match and shows how a search went; while one runs it shows its progress and
+// can cancel it.
+class FindBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FindBar(QWidget* parent = nullptr);
+
+    CellQuery query() const;
+    // The columns offered besides "All Columns", by their captions.
+    void setColumns(const QStringList& captions);
+
+    // Shows the bar with its text selected, ready for typing.
+    void open();
+    void setStatus(const QString& text);
+    QString status() const;
+    // A search runs: progress (0..1000) and Cancel are shown.
+    void setBusy(bool busy);
+    void setProgress(int permille);
+
+    QLineEdit* textBox() const { return m_text; }
+
+signals:
+    void findRequested(SearchDirection direction);
+    void cancelRequested();
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLineEdit* m_text;
+    QCheckBox* m_matchCase;
+    QCheckBox* m_wholeCell;
+    QComboBox* m_column;
+    QPushButton* m_next;
+    QPushButton* m_previous;
+    QProgressBar* m_progress;
+    QPushButton* m_cancel;
+    QLabel* m_status;
+};

@@ -1,0 +1,340 @@
+#include "ui/GridTools.h"
+
+#include "core/DataFileLoader.h"
+#include "platform/ui/Dialogs.h"
+#include "ui/FindBar.h"
+#include "ui/GridModel.h"
+#include "ui/ProgressWait.h"
+
+#include <array>
+#include <cmath>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QWheelEvent>
+#include <vector>
+
+namespace {
+
+constexpr std::array kZoomPercents{50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kDesignedZoomStep = 4;
+
+// Copies of fewer rows than this are quick enough to make without a thread.
+constexpr qsizetype kRowsCopiedAtOnce = 20'000;
+
+} // namespace
+
+// A search on its way: what it looks through, and its progress.
+struct GridTools::Search {
+    std::shared_ptr<const DataFile> file;
+    CellQuery query;
+    SearchDirection direction;
+    LoadProgress progress;
+};
+
+GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
+    : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model), m_findBar(findBar),
+      m_zoomStep(kDesignedZoomStep) {
+    createActions();
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_grid->installEventFilter(this);
+    m_viewport->installEventFilter(this);
+    connect(&m_search, &QFutureWatcher<SearchOutcome>::finished, this, &GridTools::searchFinished);
+    m_searchProgress.setInterval(100);
+    connect(&m_searchProgress, &QTimer::timeout, this, [this] {
+        m_findBar->setBusy(true);
+        m_findBar->setProgress(m_running ? m_running->progress.permille() : 0);
+    });
+    connect(m_findBar, &FindBar::findRequested, this, [this](SearchDirection direction) {
+        runHandler([this, direction] { find(direction); });
+    });
+    connect(m_findBar, &FindBar::cancelRequested, this, &GridTools::cancelSearch);
+    connect(m_findBar, &FindBar::closed, this, [this] {
+        cancelSearch();
+        m_grid->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &GridTools::offerColumns);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridTools::offerColumns);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridTools::offerColumns);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerColumns);
+    offerColumns();
+}
+
+GridTools::~GridTools() {
+    stopSearch();
+}
+
+QAction* GridTools::addAction(const QString& text, const QList<QKeySequence>& keys,
+                              const std::function<void()>& handler) {
+    auto* action = new QAction(text, m_grid);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
+    m_grid->addAction(action);
+    return action;
+}
+
+void GridTools::createActions() {
+    using Keys = QList<QKeySequence>;
+    m_copy =
+        addAction(QStringLiteral("&Copy"), {QKeySequence::Copy}, [this] { copySelection(false); });
+    // The grid's own keys, Ctrl+C among them, would copy only the current cell.
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+    m_copyWithCaptions = addAction(QStringLiteral("Copy with C&aptions"),
+                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+                                   [this] { copySelection(true); });
+    m_copyWithCaptions->setShortcutContext(Qt::WidgetShortcut);
+    auto* separator = new QAction(m_grid);
+    separator->setSeparator(true);
+    m_grid->addAction(separator);
+    addAction(QStringLiteral("&Find..."), {QKeySequence::Find}, [this] { m_findBar->open(); });
+    addAction(QStringLiteral("Find &Next"), {QKeySequence::FindNext},
+              [this] { find(SearchDirection::Forward); });
+    addAction(QStringLiteral("Find &Previous"), {QKeySequence::FindPrevious},
+              [this] { find(SearchDirection::Backward); });
+    addAction(QStringLiteral("&Go to Row..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+              [this] { askForRow(); });
+    m_rowNumbers = addAction(QStringLiteral("&Row Numbers"), {}, [this] {
+        m_grid->verticalHeader()->setVisible(m_rowNumbers->isChecked());
+    });
+    m_rowNumbers->setCheckable(true);
+    m_rowNumbers->setChecked(true);
+    m_grid->verticalHeader()->setVisible(true);
+    addAction(QStringLiteral("Zoom &In"),
+              Keys{QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+              [this] { zoomBy(1); });
+    addAction(QStringLiteral("Zoom &Out"), {QKeySequence::ZoomOut}, [this] { zoomBy(-1); });
+    addAction(QStringLiteral("&Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+              [this] { resetZoom(); });
+}
+
+std::optional<CellBlock> GridTools::selectedBlock() const {
+    const QItemSelection selection = m_grid->selectionModel()->selection();
+    if (selection.isEmpty()) {
+        const QModelIndex current = m_grid->currentIndex();
+        if (!current.isValid())
+            return std::nullopt;
+        return CellBlock{current.row(), 1, current.column(), 1};
+    }
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+    }
+    return CellBlock{top, bottom - top + 1, left, right - left + 1};
+}
+
+void GridTools::copySelection(bool withCaptions) {
+    const auto block = selectedBlock();
+    if (!block)
+        return;
+    if (block->rowCount > kMostCopiedRows) {
+        showMessage(MessageKind::Warning,
+                    QStringLiteral("%L1 rows are selected; at most %L2 rows can be copied at once.")
+                        .arg(block->rowCount)
+                        .arg(kMostCopiedRows));
+        return;
+    }
+    QStringList captions;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        captions << m_model->caption(c);
+    const QStringList* withThese = withCaptions ? &captions : nullptr;
+    const RowCells rows = m_model->rowReader();
+    LoadProgress progress;
+    std::optional<QString> text;
+    if (block->rowCount < kRowsCopiedAtOnce)
+        text = copiedText(*block, rows, withThese);
+    else
+        text = runWithProgress(m_grid, QStringLiteral("Copying %L1 rows ...").arg(block->rowCount),
+                               progress,
+                               [&] { return copiedText(*block, rows, withThese, &progress); });
+    if (text)
+        QApplication::clipboard()->setText(*text);
+}
+
+void GridTools::find(SearchDirection direction) {
+    const CellQuery query = m_findBar->query();
+    if (query.text.isEmpty()) {
+        m_findBar->open();
+        return;
+    }
+    if (searching())
+        return;
+    m_findBar->show();
+    const auto file = m_model->file();
+    if (!file) {
+        m_findBar->setStatus(QStringLiteral("No file is open"));
+        return;
+    }
+    std::optional<CellPosition> from;
+    if (const QModelIndex current = m_grid->currentIndex(); current.isValid())
+        from = CellPosition{std::size_t(current.row()), current.column()};
+    m_running = std::make_unique<Search>();
+    m_running->file = file;
+    m_running->query = query;
+    m_running->direction = direction;
+    m_findBar->setStatus(QStringLiteral("Searching ..."));
+    m_searchProgress.start();
+    Search* search = m_running.get();
+    const int columns = m_model->filledColumns();
+    m_search.setFuture(QtConcurrent::run([search, columns, from] {
+        try {
+            return findCell(*search->file, columns, search->query, from, search->direction,
+                            &search->progress);
+        } catch (const std::exception&) {
+            SearchOutcome failed; // out of memory while cutting a row: nothing found
+            failed.cancelled = true;
+            return failed;
+        }
+    }));
+}
+
+void GridTools::cancelSearch() {
+    if (m_running)
+        m_running->progress.cancel();
+}
+
+void GridTools::stopSearch() {
+    cancelSearch();
+    m_search.waitForFinished();
+}
+
+void GridTools::searchFinished() {
+    m_searchProgress.stop();
+    m_findBar->setBusy(false);
+    const std::unique_ptr<Search> search = std::move(m_running);
+    const SearchOutcome outcome = m_search.result();
+    if (!search || search->file != m_model->file()) {
+        m_findBar->setStatus(QString()); // another file is shown now
+    } else if (outcome.cancelled) {
+        m_findBar->setStatus(QStringLiteral("Search cancelled"));
+    } else if (!outcome.found) {
+        m_findBar->setStatus(QStringLiteral("\"%1\" was not found").arg(search->query.text));
+    } else {
+        const QModelIndex found = m_model->index(int(outcome.found->row), outcome.found->column);
+        m_grid->setCurrentIndex(found);
+        m_grid->scrollTo(found);
+        const bool forward = search->direction == SearchDirection::Forward;
+        m_findBar->setStatus(!outcome.wrapped ? QString()
+                             : forward ? QStringLiteral("Reached the end; went on from the top")
+                                       : QStringLiteral("Reached the top; went on from the end"));
+    }
+    emit searchEnded();
+}
+
+void GridTools::askForRow() {
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    bool ok = false;
+    const int row =
+        QInputDialog::getInt(m_grid->window(), QStringLiteral("Go to Row"),
+                             QStringLiteral("Row number (1 to %1):").arg(QLocale().toString(rows)),
+                             current.isValid() ? current.row() + 1 : 1, 1, rows, 1, &ok);
+    if (ok)
+        goToRow(row - 1);
+}
+
+void GridTools::goToRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
+    m_grid->setCurrentIndex(target);
+    m_grid->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void GridTools::startAtFirstRow() {
+    if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 0));
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+int GridTools::zoomPercent() const {
+    return kZoomPercents[std::size_t(m_zoomStep)];
+}
+
+int GridTools::zoomed(int pixels) const {
+    return int(std::lround(pixels * zoomPercent() / 100.0));
+}
+
+void GridTools::zoomBy(int steps) {
+    setZoomStep(std::clamp(m_zoomStep + steps, 0, int(kZoomPercents.size()) - 1));
+}
+
+void GridTools::resetZoom() {
+    setZoomStep(kDesignedZoomStep);
+}
+
+void GridTools::setZoomStep(int step) {
+    if (step == m_zoomStep)
+        return;
+    const double ratio = double(kZoomPercents[std::size_t(step)]) / zoomPercent();
+    m_zoomStep = step;
+    // A new font puts the header's sections back to their default size: the
+    // widths are taken first.
+    QHeaderView* header = m_grid->horizontalHeader();
+    std::vector<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths.push_back(int(std::lround(header->sectionSize(c) * ratio)));
+    const int defaultWidth = int(std::lround(header->defaultSectionSize() * ratio));
+    // The window's style sheet gives the grid its font; the grid's own rule wins.
+    m_grid->setStyleSheet(QStringLiteral("QTableView, QHeaderView { font: %1px \"Tahoma\"; }")
+                              .arg(zoomed(kDesignedFontPixels)));
+    // Each row would report its new height to the grid, ten million times for a
+    // large file: the grid lays out its rows once instead.
+    QHeaderView* rows = m_grid->verticalHeader();
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(zoomed(kDesignedRowHeight));
+    }
+    m_grid->doItemsLayout();
+    rows->viewport()->update();
+    header->setDefaultSectionSize(defaultWidth);
+    for (int c = 0; c < int(widths.size()); ++c)
+        header->resizeSection(c, widths[std::size_t(c)]);
+    if (m_grid->currentIndex().isValid())
+        m_grid->scrollTo(m_grid->currentIndex());
+}
+
+void GridTools::offerColumns() {
+    QStringList captions;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        captions << m_model->caption(c);
+    m_findBar->setColumns(captions);
+}
+
+bool GridTools::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's own Ctrl+C copies only the current cell; when the shortcut has
+    // not taken the key first (the window is not active), the key comes here.
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        m_copy->trigger();
+        return true;
+    }
+    // Events come here while the grid is taken down too: only pointers are compared.
+    if (watched == m_viewport && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A step of the wheel is 120; touch pads send smaller pieces.
+            m_wheelDelta += wheel->angleDelta().y();
+            const int steps = m_wheelDelta / 120;
+            m_wheelDelta -= steps * 120;
+            if (steps != 0)
+                zoomBy(steps);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

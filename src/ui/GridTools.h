@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/CellSearch.h"
+#include "core/CopiedText.h"
+
+#include <memory>
+#include <optional>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+class FindBar;
+class GridModel;
+class LoadProgress;
+class QAction;
+class QTableView;
+class QWidget;
+
+// What the user does with the grid besides looking at it: copying the selection
+// as a block a spreadsheet pastes, finding cells (off the GUI thread), going to a
+// row, the row numbers beside it, and zooming its text. The actions' shortcuts
+// work anywhere in the grid's window; the grid's context menu offers them.
+class GridTools : public QObject {
+    Q_OBJECT
+public:
+    GridTools(QTableView* grid, GridModel* model, FindBar* findBar);
+    ~GridTools() override;
+
+    // A copy takes at most this many rows; a larger selection is refused with a message.
+    static constexpr qsizetype kMostCopiedRows = 1'000'000;
+    static constexpr int kDesignedFontPixels = 11;
+    static constexpr int kDesignedRowHeight = 24;
+
+    QAction* copyAction() const { return m_copy; }
+    QAction* copyWithCaptionsAction() const { return m_copyWithCaptions; }
+    QAction* rowNumbersAction() const { return m_rowNumbers; }
+
+    // The selection's rectangle; the current cell when nothing is selected.
+    std::optional<CellBlock> selectedBlock() const;
+    void copySelection(bool withCaptions);
+
+    void find(SearchDirection direction);
+    bool searching() const { return m_search.isRunning(); }
+    void cancelSearch();
+    // Cancels a search and waits for it to stop, so that it lets go of its file.
+    void stopSearch();
+
+    // Asks for a row number and makes that row current.
+    void askForRow();
+    void goToRow(int row);
+
+    // After a file is shown: the first row is current and the grid has the focus.
+    void startAtFirstRow();
+
+    int zoomPercent() const;
+    void zoomBy(int steps);
+    void resetZoom();
+    // Pixels of the designed size at the current zoom.
+    int zoomed(int pixels) const;
+
+signals:
+    // A search has ended, found or not; the find bar says how.
+    void searchEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* addAction(const QString& text, const QList<QKeySequence>& keys,
+                       const std::function<void()>& handler);
+    void createActions();
+    void searchFinished();
+    void setZoomStep(int step);
+    void offerColumns();
+
+    QTableView* m_grid;
+    QWidget* m_viewport;
+    GridModel* m_model;
+    FindBar* m_findBar;
+    QAction* m_copy = nullptr;
+    QAction* m_copyWithCaptions = nullptr;
+    QAction* m_rowNumbers = nullptr;
+
+    struct Search;
+    std::unique_ptr<Search> m_running;
+    QFutureWatcher<SearchOutcome> m_search;
+    QTimer m_searchProgress;
+
+    int m_zoomStep;
+    int m_wheelDelta = 0;
+};

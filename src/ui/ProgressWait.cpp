@@ -1,0 +1,37 @@
+#include "ui/ProgressWait.h"
+
+#include "core/DataFileLoader.h"
+
+#include <limits>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+void waitWithProgress(QWidget* parent, const QString& label, LoadProgress& progress,
+                      const std::function<bool()>& ready) {
+    constexpr qint64 kShowProgressAfterMs = 500;
+    QElapsedTimer clock;
+    clock.start();
+    if (ready())
+        return;
+    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 100, parent);
+    dialog.setWindowTitle(parent->window()->windowTitle());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    // Shown below once the work has taken half a second, not by the dialog's own guess.
+    dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    dialog.setValue(0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog,
+                     [&progress] { progress.cancel(); });
+    // Both cores may be busy: the dialog is brought up to date ten times a second,
+    // in whole percents, so that painting it takes little from them.
+    while (!ready()) {
+        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs)
+            dialog.show();
+        dialog.setValue(progress.permille() / 10);
+        // Until the dialog is up, the window takes no clicks or keys.
+        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// Where and how large the main window was when it last closed, kept in
+// $XDG_CONFIG_HOME/quorvel/quorvel.conf.
+
+// Puts window where it was last; false when nothing was kept.
+bool restoreWindowPlacement(QWidget* window);
+void saveWindowPlacement(const QWidget* window);

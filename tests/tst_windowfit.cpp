@@ -1,0 +1,160 @@
+#include "MainWindowDriver.h"
+#include "ModalWindow.h"
+#include "QuorvelAboutBox.h"
+#include "QuorvelConst.h"
+#include "QuorvelMain.h"
+#include "QuorvelRawForm.h"
+#include "TestEnvironment.h"
+#include "TextFits.h"
+#include "ui/FindBar.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace MainWindowDriver;
+
+class TestWindowFit : public QObject {
+    Q_OBJECT
+
+private:
+    static QList<QRect> controls(const TfQuorvel& w) {
+        return {w.Label1->geometry(),
+                w.cmbxFileType->geometry(),
+                w.btnOpenFile->geometry(),
+                w.btnViewRawFile->geometry(),
+                w.btnCreateNewFileType->geometry(),
+                w.btnHelp->geometry(),
+                w.btnAbout->geometry(),
+                w.lblRecCount->geometry()};
+    }
+
+private slots:
+    void theGridTakesTheRoomTheWindowGets_data() {
+        QTest::addColumn<QSize>("size"); // empty: maximised
+        QTest::newRow("designed") << QSize(792, 606);
+        QTest::newRow("larger") << QSize(1300, 900);
+        QTest::newRow("maximised") << QSize();
+    }
+    void theGridTakesTheRoomTheWindowGets() {
+        QFETCH(QSize, size);
+        TestEnvironment env;
+        TfQuorvel w;
+        QCOMPARE(w.size(), QSize(792, 606));
+        QVERIFY(w.minimumSize().width() <= 792 && w.minimumSize().height() <= 606);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QRect> before = controls(w);
+        if (size.isValid())
+            w.resize(size);
+        else
+            w.showMaximized();
+        QTRY_VERIFY(!size.isValid() ? w.isMaximized() && w.width() > 792 : w.size() == size);
+        QCOMPARE(controls(w), before);
+        QCOMPARE(w.strgrd->geometry(), QRect(8, 88, w.width() - 16, w.height() - 96));
+        // The find bar takes the bottom; the grid gives way to it.
+        QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(w.findBar()->isVisible());
+        QCOMPARE(w.strgrd->geometry().bottom() + 1, w.findBar()->geometry().top());
+        QCOMPARE(w.findBar()->geometry().bottom(), w.height() - 9);
+    }
+
+    void theMainWindowIsWhereItWasLeft() {
+        TestEnvironment env;
+        QRect closedAt;
+        {
+            TfQuorvel w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.setGeometry(QRect(40, 50, 1000, 700));
+            QTRY_COMPARE(w.size(), QSize(1000, 700));
+            closedAt = w.geometry();
+            w.close();
+        }
+        QVERIFY(QFileInfo::exists(env.descriptionDir() + "/quorvel.conf"));
+        TfQuorvel again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), closedAt);
+        QCOMPARE(again.strgrd->width(), 1000 - 16);
+    }
+
+    void noTextIsCut_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main") << "main";
+        QTest::newRow("main with a file") << "file";
+        QTest::newRow("about") << "about";
+        QTest::newRow("raw view") << "raw";
+    }
+    void noTextIsCut() {
+        QFETCH(QString, window);
+        TestEnvironment env;
+        env.writeTypeList("Books\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=2\r\n");
+        const QString data = env.writeFile("books.csv", "a,b\r\n");
+        TfQuorvel w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList cut;
+        if (window == "main") {
+            cut = TextFits::clipped(w);
+        } else if (window == "file") {
+            QVERIFY(chooseType(w, 0));
+            openFile(w, env, data);
+            // The offscreen platform leaves the closed drop-down list the active window.
+            QApplication::setActiveWindow(&w);
+            QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(w.findBar()->isVisible());
+            cut = TextFits::clipped(w);
+        } else if (window == "about") {
+            whileModalOpen<TfAboutQuorvel>(
+                [] { ShowAboutBox(); },
+                [&cut](TfAboutQuorvel& box) { cut = TextFits::clipped(box); });
+        } else {
+            whileModalOpen<TfRawViewOfForm>(
+                [&data] { ShowRawView(data); },
+                [&cut](TfRawViewOfForm& form) { cut = TextFits::clipped(form); });
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
+    // The help text keeps its own line breaks: no line is wrapped again.
+    void theHelpKeepsItsLines() {
+        TestEnvironment env;
+        DialogSeams::setMessageHandler({}); // the real message box
+        QStringList cut;
+        int labelWidth = 0, longest = 0;
+        whileModalOpen<QMessageBox>(
+            [] { showMessage(MessageKind::Information, QuorvelConst::helpText()); },
+            [&](QMessageBox& box) {
+                cut = TextFits::clipped(box);
+                auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                labelWidth = label->contentsRect().width();
+                for (const QString& line : QuorvelConst::helpText().split("\r\n"))
+                    longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+            });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        QVERIFY(longest > 0);
+        QVERIFY2(labelWidth >= longest,
+                 qPrintable(QString("%1 < %2").arg(labelWidth).arg(longest)));
+    }
+
+    // A font much wider than the layout's: labels and buttons grow, what follows
+    // them moves along, and the window grows to hold them.
+    void widerFontsMoveTheControlsAlong() {
+        TestEnvironment env;
+        TfQuorvel w;
+        w.setStyleSheet(w.styleSheet() + "\nQPushButton, QLabel#Label1 { font: 19px; }");
+        w.InitWindow();
+        QCOMPARE(TextFits::clipped(w), QStringList());
+        QVERIFY(w.btnViewRawFile->x() >= w.btnOpenFile->geometry().right());
+        QVERIFY(w.btnAbout->x() >= w.btnHelp->geometry().right());
+        QCOMPARE(w.btnHelp->x(), w.btnCreateNewFileType->x()); // the column stays one
+        QVERIFY(w.width() >= w.btnAbout->geometry().right());
+    }
+};
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_windowfit.moc"
