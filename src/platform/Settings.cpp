@@ -14,6 +14,7 @@ const QString kLastFolder = QStringLiteral("Open/LastFolder");
 const QString kRecentFiles = QStringLiteral("RecentFiles");
 const QString kPath = QStringLiteral("Path");
 const QString kType = QStringLiteral("Type");
+const QString kGeometry = QStringLiteral("MainWindow/Geometry");
 
 // Each access reads the file afresh, so that two Quorvels running at once see
 // each other's choices; QSettings writes it back atomically.
@@ -45,6 +46,14 @@ QString lastType() {
 
 void setLastType(const QString& typeName) {
     withSettings([&typeName](QSettings& s) { s.setValue(kLastType, typeName); });
+}
+
+QByteArray windowGeometry() {
+    return withSettings([](QSettings& s) { return s.value(kGeometry).toByteArray(); });
+}
+
+void setWindowGeometry(const QByteArray& geometry) {
+    withSettings([&geometry](QSettings& s) { s.setValue(kGeometry, geometry); });
 }
 
 QString lastFolder() {

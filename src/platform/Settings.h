@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -33,5 +34,9 @@ QList<RecentFile> recentFiles();
 // kMostRecentFiles go.
 void addRecentFile(const RecentFile& file);
 void removeRecentFile(const QString& path);
+
+// The main window's size and position as Qt saves them; empty when none.
+QByteArray windowGeometry();
+void setWindowGeometry(const QByteArray& geometry);
 
 } // namespace Settings
