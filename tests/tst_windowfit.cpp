@@ -1,5 +1,6 @@
 #include "MainWindowDriver.h"
 #include "ModalWindow.h"
+#include "NewFileTypeDescriberForm.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
 #include "QuorvelMain.h"
@@ -86,6 +87,8 @@ private slots:
         QTest::newRow("main with a file") << "file";
         QTest::newRow("about") << "about";
         QTest::newRow("raw view") << "raw";
+        QTest::newRow("describer") << "describer";
+        QTest::newRow("main with a notice") << "notice";
     }
     void noTextIsCut() {
         QFETCH(QString, window);
@@ -108,6 +111,20 @@ private slots:
             QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
             QTRY_VERIFY(w.findBar()->isVisible());
             cut = TextFits::clipped(w);
+        } else if (window == "notice") {
+            QVERIFY(chooseType(w, 0));
+            openFile(w, env, env.writeFile("wide.csv", "a,b,c\r\n"));
+            QVERIFY(w.lblNotice->isVisible());
+            cut = TextFits::clipped(w);
+        } else if (window == "describer") {
+            bool seen = false;
+            whileModalOpen<TfNewFileTypeDescriber>([] { ShowFileTypeDescriber(); },
+                                                   [&](TfNewFileTypeDescriber& d) {
+                                                       d.LayOutElements(27);
+                                                       cut = TextFits::clipped(d);
+                                                       seen = true;
+                                                   });
+            QVERIFY(seen);
         } else if (window == "about") {
             whileModalOpen<TfAboutQuorvel>(
                 [] { ShowAboutBox(); },
