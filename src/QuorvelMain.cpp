@@ -139,7 +139,15 @@ void TfQuorvel::layOutGrid() {
         bottom -= barHeight;
         m_findBar->setGeometry(margin, bottom, width() - 2 * margin, barHeight);
     }
-    strgrd->setGeometry(margin, m_gridTop, width() - 2 * margin, std::max(0, bottom - m_gridTop));
+    // A notice about the file stands in a strip of its own above the grid.
+    int top = m_gridTop;
+    if (!lblNotice->isHidden()) {
+        const int noticeWidth = width() - 2 * margin;
+        const int noticeHeight = lblNotice->heightForWidth(noticeWidth);
+        lblNotice->setGeometry(margin, top, noticeWidth, noticeHeight);
+        top += noticeHeight + margin / 2;
+    }
+    strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
 }
 
 bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
@@ -452,9 +460,8 @@ void TfQuorvel::showNotice(const DataFile* file) {
     if (file && m_guess)
         notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
     lblNotice->setText(notice);
-    lblNotice->move(lblRecCount->geometry().right() + 12, lblNotice->y());
-    lblNotice->adjustSize();
     lblNotice->setVisible(!notice.isEmpty());
+    layOutGrid();
 }
 
 void TfQuorvel::showHeaderCaptions(const DataFile& file) {
