@@ -25,6 +25,8 @@ private slots:
         QTest::newRow("blanks kept") << QByteArray("  x \t\n") << QStringList{"  x \t"};
         QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBFx")
                                   << QStringList{QString(QChar(0xFEFF)) + "x"};
+        QTest::newRow("two BOMs kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n")
+                                       << QStringList{QString(2, QChar(0xFEFF)) + "x"};
     }
     void linesAreCutLikeAStringList() {
         QFETCH(QByteArray, bytes);
@@ -44,6 +46,16 @@ private slots:
             << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€");
         QTest::newRow("4-byte utf8") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("😀");
         QTest::newRow("truncated utf8") << QByteArray("a\xE2\x82") << QString::fromUtf8("aâ‚");
+        const QString bom(QChar(0xFEFF));
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF"
+                                           "b")
+                             << bom + "b";
+        QTest::newRow("two BOMs") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                "b")
+                                  << bom + bom + "b";
+        QTest::newRow("three BOMs")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF") << bom + bom + bom;
+        QTest::newRow("BOM inside") << QByteArray("a\xEF\xBB\xBF") << "a" + bom;
     }
     void decodingPicksUtf8OrWindows1252() {
         QFETCH(QByteArray, bytes);
