@@ -173,6 +173,38 @@ private slots:
             TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(1, ","), {}));
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList({"escape.ini"}));
     }
+
+    // Names that mean something else to a path (":" starts a resource name) still
+    // name files in the description directory and nowhere else.
+    void namesAreFilesInTheDescriptionDirectory_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otherCase");
+        QTest::newRow("resource prefix") << ":x"
+                                         << ":X";
+        QTest::newRow("resource root") << ":"
+                                       << ":";
+        QTest::newRow("two colons") << "::icons"
+                                    << "::ICONS";
+        QTest::newRow("home sign") << "~"
+                                   << "~";
+        QTest::newRow("dots and blanks") << "...  "
+                                         << "...  ";
+    }
+    void namesAreFilesInTheDescriptionDirectory() {
+        QFETCH(QString, name);
+        QFETCH(QString, otherCase);
+        TestEnvironment env;
+        QCOMPARE(TypeStore::descriptionPath(name), env.descriptionFile(name));
+        env.writeDescription(name, "[General]\r\nNumCols=9\r\n");
+        QCOMPARE(TypeStore::readTypeDescription(name).numberOfColumns, 9);
+        QCOMPARE(TypeStore::readTypeDescription(otherCase).numberOfColumns, 9);
+        TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(4, ";"), {});
+        QCOMPARE(TypeStore::readTypeDescription(name), TypeStore::TypeDescription::of(4, ";"));
+        QVERIFY(env.readFile(env.descriptionFile(name)).contains("NumCols=4"));
+        QCOMPARE(
+            QDir(env.workDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTypeStore)

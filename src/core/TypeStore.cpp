@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace TypeStore {
@@ -60,19 +61,31 @@ QString descriptionDirectory() {
            QStringLiteral("/quorvel");
 }
 
+namespace {
+
+// The directory as an absolute path ending in "/". A name is joined to it as text:
+// QDir would take a name starting with ":" for a resource and return it as it is.
+QString absoluteDirectoryPrefix() {
+    const QString dir = descriptionDirectory();
+    const QString absolute = dir.startsWith(u'/') ? dir : QDir::currentPath() + u'/' + dir;
+    return absolute + u'/';
+}
+
+} // namespace
+
 QString descriptionPath(const QString& typeName) {
     if (!isStorableName(typeName))
         return {};
     const QString fileName = typeName + QStringLiteral(".ini");
-    const QDir dir(descriptionDirectory());
-    if (dir.exists(fileName))
-        return dir.filePath(fileName);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QString directory = absoluteDirectoryPrefix();
+    if (QFileInfo::exists(directory + fileName))
+        return directory + fileName;
+    const QStringList entries = QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& entry : entries) {
         if (equalsIgnoringAsciiCase(entry, fileName))
-            return dir.filePath(entry);
+            return directory + entry;
     }
-    return dir.filePath(fileName);
+    return directory + fileName;
 }
 
 namespace {
@@ -146,7 +159,7 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
     const QString path = descriptionPath(typeName);
     if (path.isEmpty())
         throw PlatformError::unableToWrite(typeName + QStringLiteral(".ini"));
-    QDir().mkpath(descriptionDirectory());
+    QDir().mkpath(absoluteDirectoryPrefix());
     ProfileFile ini(path);
     ini.eraseSection(kColNames);
     ini.writeInteger(kGeneral, kNumCols, description.numberOfColumns);
