@@ -79,6 +79,44 @@ private slots:
         QCOMPARE(back.readInteger("General", "NumCols", 5), 2);
     }
 
+    // A NUL would end the file's text when it is read again: such a value, key or
+    // section is refused and the file keeps what it held.
+    void textWithANulIsRefused_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString nul(QChar(0));
+        QTest::newRow("value") << "General"
+                               << "Delimiter" << nul + ";";
+        QTest::newRow("value end") << "General"
+                                   << "Delimiter"
+                                   << ";" + nul;
+        QTest::newRow("key") << "General"
+                             << "Deli" + nul + "miter"
+                             << ";";
+        QTest::newRow("section") << "Gen" + nul + "eral"
+                                 << "Delimiter"
+                                 << ";";
+    }
+    void textWithANulIsRefused() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TestEnvironment env;
+        const QByteArray before("[General]\r\nDelimiter=|\r\n[ColNames]\r\nElCaption1=A\r\n");
+        const QString path = env.writeFile("t.ini", before);
+        ProfileFile ini(path);
+        try {
+            ini.writeString(section, key, value);
+            QFAIL("no failure");
+        } catch (const PlatformError& e) {
+            QCOMPARE(e.message(), "Unable to write to " + path);
+        }
+        ini.updateFile();
+        QCOMPARE(env.readFile(path), before);
+        QCOMPARE(ProfileFile(path).readString("ColNames", "ElCaption1", "?"), QString("A"));
+    }
+
     void aFailedWriteIsReported() {
         TestEnvironment env;
         const QString path = env.writeFile("dir/t.ini", "[General]\r\nNumCols=3\r\n");

@@ -123,6 +123,32 @@ private slots:
         QVERIFY(!env.readFile(env.descriptionFile("T")).contains("Quoted"));
     }
 
+    // What is written always reads back: a value with a NUL, which would cut the
+    // file short, is refused and the description stays as it was.
+    void valuesWithANulAreRefused_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("caption");
+        const QString nul(QChar(0));
+        QTest::newRow("delimiter") << nul << "Name";
+        QTest::newRow("caption") << ";"
+                                 << "Na" + nul + "me";
+    }
+    void valuesWithANulAreRefused() {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, caption);
+        TestEnvironment env;
+        std::array<QString, 27> captions;
+        captions[0] = "Old";
+        TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(2, "|"), captions);
+        captions[0] = "New";
+        captions[1] = caption;
+        QVERIFY_THROWS_EXCEPTION(PlatformError,
+                                 TypeStore::writeTypeDescription(
+                                     "T", TypeStore::TypeDescription::of(3, delimiter), captions));
+        QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(2, "|"));
+        QCOMPARE(TypeStore::readCaptions("T", 2), QStringList({"Old", "?"}));
+    }
+
     void handWrittenTabDelimiterIsKept_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("delimiter");

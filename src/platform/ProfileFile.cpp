@@ -166,6 +166,10 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int fal
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // The first NUL ends the text when the file is read: nothing after it would read back.
+    const QChar nul(0);
+    if (section.contains(nul) || key.contains(nul) || value.contains(nul))
+        throw PlatformError::unableToWrite(m_path);
     const QString line = key + QLatin1Char('=') + singleLine(value);
     m_dirty = true;
     Section s;

@@ -22,6 +22,8 @@ public:
     // Everything after the "=" as it stands; empty when the key is missing.
     QString readUntrimmedString(const QString& section, const QString& key) const;
 
+    // Line breaks in value become blanks. Throws PlatformError "Unable to write to
+    // ..." for text holding a NUL, which could not be read back; nothing changes.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void eraseSection(const QString& section);
