@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(ProfileFile(path).readString("ColNames", "ElCaption1", "?"), QString("A"));
     }
 
+    // A description holds a few hundred bytes: a file larger than 1 MiB is refused
+    // before more of it is read, so that reading it cannot stall the program.
+    void filesLargerThanADescriptionAreRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1 MiB") << ProfileFile::kMostFileBytes << false;
+        QTest::newRow("a byte more") << ProfileFile::kMostFileBytes + 1 << true;
+        QTest::newRow("100 MB") << qint64(100'000'000) << true;
+    }
+    void filesLargerThanADescriptionAreRefused() {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+        TestEnvironment env;
+        const QByteArray head("[General]\r\nNumCols=3\r\n");
+        const QString path = env.writeFile("t.ini", head);
+        QVERIFY(QFile::resize(path, size)); // the rest of the file is NULs
+        try {
+            QCOMPARE(ProfileFile(path).readInteger("General", "NumCols", 5), 3);
+            QVERIFY(!refused);
+        } catch (const PlatformError& e) {
+            QVERIFY(refused);
+            QCOMPARE(e.message(), "Cannot open file \"" + path +
+                                      "\". The file is larger than 1 MiB, too large for a "
+                                      "description");
+        }
+    }
+
     void aFailedWriteIsReported() {
         TestEnvironment env;
         const QString path = env.writeFile("dir/t.ini", "[General]\r\nNumCols=3\r\n");

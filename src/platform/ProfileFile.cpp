@@ -47,11 +47,17 @@ QString singleLine(QString value) {
 ProfileFile::ProfileFile(const QString& path) : m_path(path) {
     if (path.isEmpty() || !QFile::exists(path))
         return;
+    std::optional<QByteArray> bytes;
     try {
-        m_lines = loadTextLines(path);
+        bytes = readSmallFile(path, kMostFileBytes);
     } catch (const PlatformError&) {
         // An unreadable description reads like a missing one: the defaults.
+        return;
     }
+    if (!bytes)
+        throw PlatformError::cannotOpen(
+            path, QStringLiteral("The file is larger than 1 MiB, too large for a description"));
+    m_lines = decodeLines(*bytes);
 }
 
 bool ProfileFile::findSection(const QString& name, Section* section) const {

@@ -12,7 +12,8 @@
 // which replaces the file atomically.
 class ProfileFile {
 public:
-    // An empty path stands for a file that can be neither read nor written.
+    // An empty path stands for a file that can be neither read nor written. A file
+    // larger than kMostFileBytes is refused: throws PlatformError "Cannot open file ...".
     explicit ProfileFile(const QString& path);
 
     QString path() const { return m_path; }
@@ -38,6 +39,8 @@ public:
     static bool parseInteger(const QString& text, int* value);
 
     static constexpr int kMaxValueLength = 2047;
+    // Descriptions hold a few hundred bytes; a file far larger is not one.
+    static constexpr qint64 kMostFileBytes = qint64(1) << 20;
 
 private:
     struct Section {

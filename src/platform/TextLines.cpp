@@ -39,19 +39,42 @@ QStringList decodeLines(QByteArrayView bytes) {
     return splitLines(decodeText(textBeforeNul(bytes)));
 }
 
-QByteArray readWholeFile(const QString& path) {
+namespace {
+
+// Opens a plain file for reading: a pipe or a device could block or never end,
+// so only plain files are text files.
+void openForReading(QFile& file) {
+    const QString path = file.fileName();
     const QFileInfo info(path);
     if (info.isDir())
         throw PlatformError::cannotOpen(path, QStringLiteral("Is a directory"));
-    // A pipe or a device could block or never end: only plain files are text files.
     if (info.exists() && !info.isFile())
         throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError::cannotOpen(path, file.errorString());
-    QByteArray bytes = file.readAll();
+}
+
+QByteArray readChecked(QFile& file, qint64 mostBytes) {
+    QByteArray bytes = mostBytes < 0 ? file.readAll() : file.read(mostBytes);
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError::cannotOpen(path, file.errorString());
+        throw PlatformError::cannotOpen(file.fileName(), file.errorString());
+    return bytes;
+}
+
+} // namespace
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    openForReading(file);
+    return readChecked(file, -1);
+}
+
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes) {
+    QFile file(path);
+    openForReading(file);
+    QByteArray bytes = readChecked(file, mostBytes + 1);
+    if (bytes.size() > mostBytes)
+        return std::nullopt;
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -21,6 +22,9 @@ QStringList decodeLines(QByteArrayView bytes);
 
 // The whole file; throws PlatformError "Cannot open file ..." when it cannot be read.
 QByteArray readWholeFile(const QString& path);
+// The whole file, or nothing when it holds more than mostBytes; throws as
+// readWholeFile does. Only so much is read, however large the file.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes);
 
 QStringList loadTextLines(const QString& path);
 
