@@ -2,7 +2,10 @@
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTypeStore : public QObject {
@@ -74,6 +77,30 @@ private slots:
         QFile list("FileTypes.txt");
         QVERIFY(list.open(QIODevice::ReadOnly));
         QCOMPARE(list.readAll(), QByteArray("Sales\r\nSales\r\n"));
+    }
+
+    // Links planted at the list's or a description's name are replaced, and what
+    // they point at is left alone.
+    void savesNeverWriteThroughALink() {
+        TestEnvironment env;
+        QTemporaryDir elsewhere;
+        const QByteArray theirs("[General]\r\nNumCols=9\r\n");
+        for (const QString name : {"list", "ini"}) {
+            QFile file(elsewhere.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        }
+        QDir().mkpath(env.descriptionDir());
+        QVERIFY(QFile::link(elsewhere.filePath("list"), env.filePath("FileTypes.txt")));
+        QVERIFY(QFile::link(elsewhere.filePath("ini"), env.descriptionFile("Books")));
+
+        TypeStore::appendToTypeList("Books");
+        TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(2, ";"), {});
+        QCOMPARE(env.readFile(elsewhere.filePath("list")), theirs);
+        QCOMPARE(env.readFile(elsewhere.filePath("ini")), theirs);
+        QVERIFY(!QFileInfo(env.filePath("FileTypes.txt")).isSymLink());
+        QVERIFY(!QFileInfo(env.descriptionFile("Books")).isSymLink());
+        QCOMPARE(TypeStore::loadTypeList().last(), QString("Books"));
+        QCOMPARE(TypeStore::readTypeDescription("Books"), TypeStore::TypeDescription::of(2, ";"));
     }
 
     void descriptionsRoundTrip() {

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformError.h"
 #include "platform/TextLines.h"
 

@@ -1,12 +1,12 @@
 #include "platform/TextLines.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformError.h"
 #include "platform/TextCodec.h"
 
 #include <cstring>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QByteArrayView textBeforeNul(QByteArrayView bytes) {
     if (bytes.isEmpty())
@@ -80,21 +80,6 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes) {
 
 QStringList loadTextLines(const QString& path) {
     return decodeLines(readWholeFile(path));
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // commit() does not notice a failed final write of its buffer, so the flush is
-    // checked first: a full disk must leave the old file in place.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 void saveTextLines(const QString& path, const QStringList& lines) {

@@ -28,9 +28,6 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes);
 
 QStringList loadTextLines(const QString& path);
 
-// Writes every line followed by CR LF, as UTF-8, atomically (a temporary file
-// renamed over the old one). Throws PlatformError "Cannot create file ...".
+// Writes every line followed by CR LF, as UTF-8, atomically (see AtomicFile.h).
+// Throws PlatformError "Cannot create file ...".
 void saveTextLines(const QString& path, const QStringList& lines);
-
-// Replaces the file with bytes atomically; false with reason set on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);
