@@ -176,6 +176,36 @@ private slots:
         QCOMPARE(TypeStore::readCaptions("T", 2), QStringList({"Old", "?"}));
     }
 
+    // Values are stored on one line, a line break as a blank; such a blank at
+    // either end is kept like any other.
+    void lineBreaksReadBackAsBlanks_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("commentPrefix");
+        QTest::addColumn<QString>("delimiterBack");
+        QTest::addColumn<QString>("commentPrefixBack");
+        QTest::newRow("CR alone") << "\r"
+                                  << "#\n"
+                                  << " "
+                                  << "# ";
+        QTest::newRow("inside") << "a\r\nb"
+                                << "\n;"
+                                << "a  b"
+                                << " ;";
+    }
+    void lineBreaksReadBackAsBlanks() {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, commentPrefix);
+        QFETCH(QString, delimiterBack);
+        QFETCH(QString, commentPrefixBack);
+        TestEnvironment env;
+        TypeStore::TypeDescription written = TypeStore::TypeDescription::of(2, delimiter);
+        written.commentPrefix = commentPrefix;
+        TypeStore::writeTypeDescription("T", written, {});
+        const TypeStore::TypeDescription back = TypeStore::readTypeDescription("T");
+        QCOMPARE(back.delimiter, delimiterBack);
+        QCOMPARE(back.commentPrefix, commentPrefixBack);
+    }
+
     void handWrittenTabDelimiterIsKept_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("delimiter");

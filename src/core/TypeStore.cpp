@@ -112,9 +112,10 @@ bool flagOf(const ProfileFile& ini, const QString& key) {
     return ini.readInteger(kGeneral, key, 0) != 0;
 }
 
-// Values with blanks at either end, or already in quotes, are quoted so that the
-// reader gives them back as they are.
-QString storedValue(const QString& value) {
+// Values with blanks at either end (line breaks among them, which are stored as
+// blanks), or already in quotes, are quoted so that the reader gives them back.
+QString storedValue(const QString& text) {
+    const QString value = ProfileFile::asOneLine(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
     const bool needsQuotes =
         !value.isEmpty() && (blank(value.front()) || blank(value.back()) ||

@@ -37,12 +37,6 @@ bool keyOf(QStringView line, QStringView* key, QStringView* value) {
     return true;
 }
 
-QString singleLine(QString value) {
-    value.replace(u'\r', u' ');
-    value.replace(u'\n', u' ');
-    return value;
-}
-
 } // namespace
 
 ProfileFile::ProfileFile(const QString& path) : m_path(path) {
@@ -164,6 +158,12 @@ bool ProfileFile::parseInteger(const QString& text, int* value) {
     return true;
 }
 
+QString ProfileFile::asOneLine(QString value) {
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
 int ProfileFile::readInteger(const QString& section, const QString& key, int fallback) const {
     const std::optional<QString> text = value(section, key);
     int number;
@@ -177,7 +177,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
     const QChar nul(0);
     if (section.contains(nul) || key.contains(nul) || value.contains(nul))
         throw PlatformError::unableToWrite(m_path);
-    const QString line = key + QLatin1Char('=') + singleLine(value);
+    const QString line = key + QLatin1Char('=') + asOneLine(value);
     m_dirty = true;
     Section s;
     if (!findSection(section, &s)) {

@@ -34,6 +34,9 @@ public:
     // Throws PlatformError "Unable to write to ..." when the file cannot be written.
     void updateFile();
 
+    // A value as writeString stores it: every CR and LF a blank.
+    static QString asOneLine(QString value);
+
     // Integer text as the profile functions take it: leading blanks, a sign, "$" or
     // "0x" for hexadecimal; false for anything else.
     static bool parseInteger(const QString& text, int* value);
