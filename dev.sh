@@ -2,13 +2,15 @@
 # Quorvel's set-up on Debian 12: installs what is missing, builds, then either
 # starts the viewer on the examples (./dev.sh run) or runs the whole test suite
 # in a build with the address and undefined-behaviour sanitizers (./dev.sh test).
+# clang and its runtime are for the fuzz targets (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # appstream, desktop-file-utils: the tests validate the installed AppStream file and
-# desktop entry; dpkg-dev: the test of the Debian package (dpkg-shlibdeps).
+# desktop entry; dpkg-dev: the test of the Debian package (dpkg-shlibdeps); clang-14 and
+# libclang-rt-14-dev: the fuzz targets.
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-    appstream desktop-file-utils dpkg-dev)
+    appstream desktop-file-utils dpkg-dev clang-14 libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

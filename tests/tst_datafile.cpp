@@ -308,6 +308,18 @@ private slots:
         QCOMPARE(file->lineCount(), std::size_t(0));
     }
 
+    // Byte-order marks inside the text are characters like any other, each one kept.
+    void byteOrderMarksInAFieldAreKept() {
+        TestEnvironment env;
+        const QString bom(QChar(0xFEFF));
+        const auto file = loadDataFile({env.writeFile("boms.csv", "x,\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                  "b\r\n"),
+                                        ",", 2});
+        QCOMPARE(file->cells(0, 2), QStringList({"x", bom + bom + "b"}));
+        QCOMPARE(file->lineText(0), "x," + bom + bom + "b");
+        QCOMPARE(file->widestFields(), std::vector<int>({1, 3}));
+    }
+
     void failuresAreReported() {
         TestEnvironment env;
         QDir().mkdir("adir");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <sys/auxv.h>
 
 namespace {
 
@@ -35,6 +36,21 @@ int restartAndPrint(char* argv[]) {
                 now ? now : "(unset)",
                 std::getenv("QUORVEL_TUNABLES_BEFORE_RESTART") ? "left" : "gone");
     return 0;
+}
+
+// The program interpreter (the dynamic loader) this process was started with: the
+// file mapped where the C library says it was loaded.
+QString programInterpreter() {
+    const unsigned long base = getauxval(AT_BASE);
+    QFile maps("/proc/self/maps");
+    if (base == 0 || !maps.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[0].split('-')[0].toULong(nullptr, 16) == base)
+            return QString::fromLocal8Bit(fields.last());
+    }
+    return {};
 }
 
 } // namespace
@@ -98,6 +114,27 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput(), expected);
+    }
+
+    // Started by naming the dynamic loader (the way round a mount that forbids
+    // running programs), the process's executable is the loader: starting that
+    // afresh would not start the program, so the step is skipped.
+    void startedThroughTheLoaderItRunsOn() {
+        if (!hugePagesOnRequest())
+            QSKIP("the kernel does not hand out huge pages on request here");
+        const QString loader = programInterpreter();
+        if (loader.isEmpty())
+            QSKIP("no program interpreter found");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("GLIBC_TUNABLES");
+        child.setProcessEnvironment(environment);
+        child.start(loader, {QCoreApplication::applicationFilePath(), kChildMode});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.readAllStandardError(), QByteArray());
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput(),
+                 QByteArray("huge pages off\nnow (unset)\nmarker gone\n"));
     }
 };
 

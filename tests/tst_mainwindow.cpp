@@ -105,6 +105,20 @@ private slots:
         QVERIFY(w.btnOpenFile->isEnabled());
     }
 
+    void aHugeDescriptionIsRefusedWithAMessage() {
+        TestEnvironment env;
+        env.writeTypeList("Books\r\n");
+        env.writeDescription("Books", "[General]\r\nNumCols=3\r\n");
+        QVERIFY(QFile::resize(env.descriptionFile("Books"), 100'000'000));
+        TfQuorvel w;
+        QVERIFY(chooseType(w, 0));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, MessageKind::Error);
+        QCOMPARE(env.messages[0].text, "Cannot open file \"" + env.descriptionFile("Books") +
+                                           "\". The file is larger than 1 MiB, too large for a "
+                                           "description.");
+    }
+
     void switchingTypesKeepsWidthsOfRemainingColumns() {
         TestEnvironment env;
         env.writeTypeList("Wide\r\nNarrow\r\nWider\r\n");

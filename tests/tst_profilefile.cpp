@@ -79,6 +79,71 @@ private slots:
         QCOMPARE(back.readInteger("General", "NumCols", 5), 2);
     }
 
+    // A NUL would end the file's text when it is read again: such a value, key or
+    // section is refused and the file keeps what it held.
+    void textWithANulIsRefused_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString nul(QChar(0));
+        QTest::newRow("value") << "General"
+                               << "Delimiter" << nul + ";";
+        QTest::newRow("value end") << "General"
+                                   << "Delimiter"
+                                   << ";" + nul;
+        QTest::newRow("key") << "General"
+                             << "Deli" + nul + "miter"
+                             << ";";
+        QTest::newRow("section") << "Gen" + nul + "eral"
+                                 << "Delimiter"
+                                 << ";";
+    }
+    void textWithANulIsRefused() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TestEnvironment env;
+        const QByteArray before("[General]\r\nDelimiter=|\r\n[ColNames]\r\nElCaption1=A\r\n");
+        const QString path = env.writeFile("t.ini", before);
+        ProfileFile ini(path);
+        try {
+            ini.writeString(section, key, value);
+            QFAIL("no failure");
+        } catch (const PlatformError& e) {
+            QCOMPARE(e.message(), "Unable to write to " + path);
+        }
+        ini.updateFile();
+        QCOMPARE(env.readFile(path), before);
+        QCOMPARE(ProfileFile(path).readString("ColNames", "ElCaption1", "?"), QString("A"));
+    }
+
+    // A description holds a few hundred bytes: a file larger than 1 MiB is refused
+    // before more of it is read, so that reading it cannot stall the program.
+    void filesLargerThanADescriptionAreRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1 MiB") << ProfileFile::kMostFileBytes << false;
+        QTest::newRow("a byte more") << ProfileFile::kMostFileBytes + 1 << true;
+        QTest::newRow("100 MB") << qint64(100'000'000) << true;
+    }
+    void filesLargerThanADescriptionAreRefused() {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+        TestEnvironment env;
+        const QByteArray head("[General]\r\nNumCols=3\r\n");
+        const QString path = env.writeFile("t.ini", head);
+        QVERIFY(QFile::resize(path, size)); // the rest of the file is NULs
+        try {
+            QCOMPARE(ProfileFile(path).readInteger("General", "NumCols", 5), 3);
+            QVERIFY(!refused);
+        } catch (const PlatformError& e) {
+            QVERIFY(refused);
+            QCOMPARE(e.message(), "Cannot open file \"" + path +
+                                      "\". The file is larger than 1 MiB, too large for a "
+                                      "description");
+        }
+    }
+
     void aFailedWriteIsReported() {
         TestEnvironment env;
         const QString path = env.writeFile("dir/t.ini", "[General]\r\nNumCols=3\r\n");

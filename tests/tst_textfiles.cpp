@@ -3,7 +3,11 @@
 #include "platform/TextLines.h"
 #include "TestEnvironment.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTextFiles : public QObject {
@@ -25,6 +29,8 @@ private slots:
         QTest::newRow("blanks kept") << QByteArray("  x \t\n") << QStringList{"  x \t"};
         QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBFx")
                                   << QStringList{QString(QChar(0xFEFF)) + "x"};
+        QTest::newRow("two BOMs kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n")
+                                       << QStringList{QString(2, QChar(0xFEFF)) + "x"};
     }
     void linesAreCutLikeAStringList() {
         QFETCH(QByteArray, bytes);
@@ -44,6 +50,16 @@ private slots:
             << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€");
         QTest::newRow("4-byte utf8") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("😀");
         QTest::newRow("truncated utf8") << QByteArray("a\xE2\x82") << QString::fromUtf8("aâ‚");
+        const QString bom(QChar(0xFEFF));
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF"
+                                           "b")
+                             << bom + "b";
+        QTest::newRow("two BOMs") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                "b")
+                                  << bom + bom + "b";
+        QTest::newRow("three BOMs")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF") << bom + bom + bom;
+        QTest::newRow("BOM inside") << QByteArray("a\xEF\xBB\xBF") << "a" + bom;
     }
     void decodingPicksUtf8OrWindows1252() {
         QFETCH(QByteArray, bytes);
@@ -87,6 +103,84 @@ private slots:
             QVERIFY(e.message().startsWith("Cannot create file \"blocked\". "));
         }
         QVERIFY(QFileInfo("blocked").isDir());
+    }
+
+    // A link at the saved name is replaced by the file itself: whatever it points
+    // at, elsewhere or nowhere, is never written.
+    void savesReplaceALinkNotWhatItPointsAt_data() {
+        QTest::addColumn<QString>("pointsAt");
+        QTest::newRow("a file elsewhere") << "file";
+        QTest::newRow("nothing") << "missing";
+        QTest::newRow("a directory") << "dir";
+        QTest::newRow("a link to a file") << "link";
+    }
+    void savesReplaceALinkNotWhatItPointsAt() {
+        QFETCH(QString, pointsAt);
+        TestEnvironment env;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("victim.txt");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("theirs\n") == 7);
+        file.close();
+        QVERIFY(QDir(elsewhere.path()).mkdir("dir"));
+        QVERIFY(QFile::link(victim, elsewhere.filePath("link")));
+        QVERIFY(QFile::link(elsewhere.filePath(pointsAt), env.filePath("list.txt")));
+
+        saveTextLines("list.txt", {"ours"});
+        QVERIFY(!QFileInfo("list.txt").isSymLink());
+        QCOMPARE(env.readFile("list.txt"), QByteArray("ours\r\n"));
+        QCOMPARE(env.readFile(victim), QByteArray("theirs\n"));
+        QCOMPARE(
+            QDir(elsewhere.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList({"dir", "link", "victim.txt"}));
+        QVERIFY(QDir(elsewhere.filePath("dir")).isEmpty());
+    }
+
+    // The file keeps its permissions; one the user made read-only is not replaced.
+    void savesKeepPermissions() {
+        TestEnvironment env;
+        const QString path = env.writeFile("list.txt", "old\r\n");
+        const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                            QFile::WriteGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, shared));
+        saveTextLines("list.txt", {"new"});
+        // The owner's, group's and others' bits; the user's repeat the owner's here.
+        QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), shared);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+        if (QFileInfo(path).isWritable())
+            QSKIP("this user may write any file");
+        QVERIFY_THROWS_EXCEPTION(PlatformError, saveTextLines("list.txt", {"newer"}));
+        QCOMPARE(env.readFile("list.txt"), QByteArray("new\r\n"));
+    }
+
+    // A save killed on the way leaves its temporary file behind; the next save
+    // into that directory removes such files of ours once nobody can be writing
+    // them, and nothing else.
+    void staleTemporaryFilesAreRemoved() {
+        TestEnvironment env;
+        const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        const auto writeAged = [&](const QString& name, const QDateTime& time) {
+            QFile file(env.writeFile(name, "partial"));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        writeAged(".list.txt.quorvel-save-Ab3dEf", anHourAgo);
+        writeAged(".Books.ini.quorvel-save-zzzzzz", anHourAgo);
+        writeAged(".list.txt.quorvel-save-Gh5jKl", QDateTime::currentDateTime()); // being written
+        writeAged(".list.txt.quorvel-save-toolong", anHourAgo);
+        writeAged("list.txt.backup", anHourAgo);
+        writeAged("list.txt.AbCdEf", anHourAgo);
+        QVERIFY(QFile::link("list.txt.backup", env.filePath(".x.quorvel-save-Mn7pQr")));
+
+        saveTextLines("list.txt", {"ours"});
+        QCOMPARE(
+            QDir(env.workDir())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                           QDir::Name),
+            QStringList({".list.txt.quorvel-save-Gh5jKl", ".list.txt.quorvel-save-toolong",
+                         ".x.quorvel-save-Mn7pQr", "list.txt", "list.txt.AbCdEf",
+                         "list.txt.backup"}));
     }
 
     void errorReportAddsAFullStop_data() {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTypeStore : public QObject {
@@ -148,6 +149,30 @@ private slots:
         QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Books\r\n"));
     }
 
+    // Links planted at the list's or a description's name are replaced, and what
+    // they point at is left alone.
+    void savesNeverWriteThroughALink() {
+        TestEnvironment env;
+        QTemporaryDir elsewhere;
+        const QByteArray theirs("[General]\r\nNumCols=9\r\n");
+        for (const QString name : {"list", "ini"}) {
+            QFile file(elsewhere.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+        }
+        QDir().mkpath(env.descriptionDir());
+        QVERIFY(QFile::link(elsewhere.filePath("list"), env.filePath("FileTypes.txt")));
+        QVERIFY(QFile::link(elsewhere.filePath("ini"), env.descriptionFile("Books")));
+
+        TypeStore::appendToTypeList("Books");
+        TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(2, ";"), {});
+        QCOMPARE(env.readFile(elsewhere.filePath("list")), theirs);
+        QCOMPARE(env.readFile(elsewhere.filePath("ini")), theirs);
+        QVERIFY(!QFileInfo(env.filePath("FileTypes.txt")).isSymLink());
+        QVERIFY(!QFileInfo(env.descriptionFile("Books")).isSymLink());
+        QCOMPARE(TypeStore::loadTypeList().last(), QString("Books"));
+        QCOMPARE(TypeStore::readTypeDescription("Books"), TypeStore::TypeDescription::of(2, ";"));
+    }
+
     void descriptionsRoundTrip() {
         TestEnvironment env;
         std::array<QString, 27> captions;
@@ -193,6 +218,62 @@ private slots:
         TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(3, ","), {});
         QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(3, ","));
         QVERIFY(!env.readFile(env.descriptionFile("T")).contains("Quoted"));
+    }
+
+    // What is written always reads back: a value with a NUL, which would cut the
+    // file short, is refused and the description stays as it was.
+    void valuesWithANulAreRefused_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("caption");
+        const QString nul(QChar(0));
+        QTest::newRow("delimiter") << nul << "Name";
+        QTest::newRow("caption") << ";"
+                                 << "Na" + nul + "me";
+    }
+    void valuesWithANulAreRefused() {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, caption);
+        TestEnvironment env;
+        std::array<QString, 27> captions;
+        captions[0] = "Old";
+        TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(2, "|"), captions);
+        captions[0] = "New";
+        captions[1] = caption;
+        QVERIFY_THROWS_EXCEPTION(PlatformError,
+                                 TypeStore::writeTypeDescription(
+                                     "T", TypeStore::TypeDescription::of(3, delimiter), captions));
+        QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(2, "|"));
+        QCOMPARE(TypeStore::readCaptions("T", 2), QStringList({"Old", "?"}));
+    }
+
+    // Values are stored on one line, a line break as a blank; such a blank at
+    // either end is kept like any other.
+    void lineBreaksReadBackAsBlanks_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("commentPrefix");
+        QTest::addColumn<QString>("delimiterBack");
+        QTest::addColumn<QString>("commentPrefixBack");
+        QTest::newRow("CR alone") << "\r"
+                                  << "#\n"
+                                  << " "
+                                  << "# ";
+        QTest::newRow("inside") << "a\r\nb"
+                                << "\n;"
+                                << "a  b"
+                                << " ;";
+    }
+    void lineBreaksReadBackAsBlanks() {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, commentPrefix);
+        QFETCH(QString, delimiterBack);
+        QFETCH(QString, commentPrefixBack);
+        TestEnvironment env;
+        TypeStore::TypeDescription written = TypeStore::TypeDescription::of(2, delimiter);
+        written.commentPrefix = commentPrefix;
+        TypeStore::writeTypeDescription("T", written, {});
+        const TypeStore::TypeDescription back = TypeStore::readTypeDescription("T");
+        QCOMPARE(back.delimiter, delimiterBack);
+        QCOMPARE(back.commentPrefix, commentPrefixBack);
     }
 
     void handWrittenTabDelimiterIsKept_data() {
@@ -250,6 +331,38 @@ private slots:
             PlatformError,
             TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(1, ","), {}));
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList({"escape.ini"}));
+    }
+
+    // Names that mean something else to a path (":" starts a resource name) still
+    // name files in the description directory and nowhere else.
+    void namesAreFilesInTheDescriptionDirectory_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otherCase");
+        QTest::newRow("resource prefix") << ":x"
+                                         << ":X";
+        QTest::newRow("resource root") << ":"
+                                       << ":";
+        QTest::newRow("two colons") << "::icons"
+                                    << "::ICONS";
+        QTest::newRow("home sign") << "~"
+                                   << "~";
+        QTest::newRow("dots and blanks") << "...  "
+                                         << "...  ";
+    }
+    void namesAreFilesInTheDescriptionDirectory() {
+        QFETCH(QString, name);
+        QFETCH(QString, otherCase);
+        TestEnvironment env;
+        QCOMPARE(TypeStore::descriptionPath(name), env.descriptionFile(name));
+        env.writeDescription(name, "[General]\r\nNumCols=9\r\n");
+        QCOMPARE(TypeStore::readTypeDescription(name).numberOfColumns, 9);
+        QCOMPARE(TypeStore::readTypeDescription(otherCase).numberOfColumns, 9);
+        TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(4, ";"), {});
+        QCOMPARE(TypeStore::readTypeDescription(name), TypeStore::TypeDescription::of(4, ";"));
+        QVERIFY(env.readFile(env.descriptionFile(name)).contains("NumCols=4"));
+        QCOMPARE(
+            QDir(env.workDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
     }
 };
 

@@ -84,19 +84,31 @@ QString descriptionDirectory() {
     return configFolder();
 }
 
+namespace {
+
+// The directory as an absolute path ending in "/". A name is joined to it as text:
+// QDir would take a name starting with ":" for a resource and return it as it is.
+QString absoluteDirectoryPrefix() {
+    const QString dir = descriptionDirectory();
+    const QString absolute = dir.startsWith(u'/') ? dir : QDir::currentPath() + u'/' + dir;
+    return absolute + u'/';
+}
+
+} // namespace
+
 QString descriptionPath(const QString& typeName) {
     if (!isStorableName(typeName))
         return {};
     const QString fileName = typeName + QStringLiteral(".ini");
-    const QDir dir(descriptionDirectory());
-    if (dir.exists(fileName))
-        return dir.filePath(fileName);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QString directory = absoluteDirectoryPrefix();
+    if (QFileInfo::exists(directory + fileName))
+        return directory + fileName;
+    const QStringList entries = QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& entry : entries) {
         if (sameTypeName(entry, fileName))
-            return dir.filePath(entry);
+            return directory + entry;
     }
-    return dir.filePath(fileName);
+    return directory + fileName;
 }
 
 namespace {
@@ -123,9 +135,10 @@ bool flagOf(const ProfileFile& ini, const QString& key) {
     return ini.readInteger(kGeneral, key, 0) != 0;
 }
 
-// Values with blanks at either end, or already in quotes, are quoted so that the
-// reader gives them back as they are.
-QString storedValue(const QString& value) {
+// Values with blanks at either end (line breaks among them, which are stored as
+// blanks), or already in quotes, are quoted so that the reader gives them back.
+QString storedValue(const QString& text) {
+    const QString value = ProfileFile::asOneLine(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
     const bool needsQuotes =
         !value.isEmpty() && (blank(value.front()) || blank(value.back()) ||
@@ -170,7 +183,7 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
     const QString path = descriptionPath(typeName);
     if (path.isEmpty())
         throw PlatformError::unableToWrite(typeName + QStringLiteral(".ini"));
-    QDir().mkpath(descriptionDirectory());
+    QDir().mkpath(absoluteDirectoryPrefix());
     ProfileFile ini(path);
     ini.eraseSection(kColNames);
     ini.writeInteger(kGeneral, kNumCols, description.numberOfColumns);

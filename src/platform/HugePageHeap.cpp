@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,15 @@ void setTunables(const char* value) {
     else
         unsetenv(kTunables);
 }
+
+#if defined(__GLIBC__) && defined(__linux__)
+// Whether /proc/self/exe is this program. It is not when the program was started
+// by naming the dynamic loader ("ld-linux-x86-64.so.2 quorvel"): the kernel then
+// ran the loader as the program and mapped no interpreter for it.
+bool executableIsThisProgram() {
+    return getauxval(AT_BASE) != 0;
+}
+#endif
 
 } // namespace
 
@@ -54,7 +64,7 @@ void restartWithHugePageHeap(char* argv[]) {
     }
     const char* current = std::getenv(kTunables);
     const std::optional<std::string> tunables = tunablesWithHugePages(current);
-    if (!tunables || !hugePagesOnRequest())
+    if (!tunables || !hugePagesOnRequest() || !executableIsThisProgram())
         return;
     const std::string before = std::string(current ? "+" : "-").append(current ? current : "");
     if (setenv(kBeforeRestart, before.c_str(), 1) != 0)

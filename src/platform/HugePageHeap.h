@@ -22,7 +22,8 @@ bool hugePagesOnRequest();
 std::optional<std::string> tunablesWithHugePages(const char* current);
 
 // Starts the program afresh with the tunable set, when the C library and the
-// kernel's setting make it worth it. Returns when nothing is to be done, in the
-// restarted program (with GLIBC_TUNABLES as the user gave it, for the programs
-// it starts in turn), or when the restart fails; then the program goes on as it is.
+// kernel's setting make it worth it; not when the program was started by naming
+// the dynamic loader, which would then be started instead. Returns when nothing is to be done, in
+// the restarted program (with GLIBC_TUNABLES as the user gave it, for the programs it starts in
+// turn), or when the restart fails; then the program goes on as it is.
 void restartWithHugePageHeap(char* argv[]);

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformError.h"
 #include "platform/TextLines.h"
 
@@ -36,22 +37,22 @@ bool keyOf(QStringView line, QStringView* key, QStringView* value) {
     return true;
 }
 
-QString singleLine(QString value) {
-    value.replace(u'\r', u' ');
-    value.replace(u'\n', u' ');
-    return value;
-}
-
 } // namespace
 
 ProfileFile::ProfileFile(const QString& path) : m_path(path) {
     if (path.isEmpty() || !QFile::exists(path))
         return;
+    std::optional<QByteArray> bytes;
     try {
-        m_lines = loadTextLines(path);
+        bytes = readSmallFile(path, kMostFileBytes);
     } catch (const PlatformError&) {
         // An unreadable description reads like a missing one: the defaults.
+        return;
     }
+    if (!bytes)
+        throw PlatformError::cannotOpen(
+            path, QStringLiteral("The file is larger than 1 MiB, too large for a description"));
+    m_lines = decodeLines(*bytes);
 }
 
 bool ProfileFile::findSection(const QString& name, Section* section) const {
@@ -157,6 +158,12 @@ bool ProfileFile::parseInteger(const QString& text, int* value) {
     return true;
 }
 
+QString ProfileFile::asOneLine(QString value) {
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
 int ProfileFile::readInteger(const QString& section, const QString& key, int fallback) const {
     const std::optional<QString> text = value(section, key);
     int number;
@@ -166,7 +173,11 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int fal
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QString line = key + QLatin1Char('=') + singleLine(value);
+    // The first NUL ends the text when the file is read: nothing after it would read back.
+    const QChar nul(0);
+    if (section.contains(nul) || key.contains(nul) || value.contains(nul))
+        throw PlatformError::unableToWrite(m_path);
+    const QString line = key + QLatin1Char('=') + asOneLine(value);
     m_dirty = true;
     Section s;
     if (!findSection(section, &s)) {

@@ -12,7 +12,8 @@
 // which replaces the file atomically.
 class ProfileFile {
 public:
-    // An empty path stands for a file that can be neither read nor written.
+    // An empty path stands for a file that can be neither read nor written. A file
+    // larger than kMostFileBytes is refused: throws PlatformError "Cannot open file ...".
     explicit ProfileFile(const QString& path);
 
     QString path() const { return m_path; }
@@ -22,6 +23,8 @@ public:
     // Everything after the "=" as it stands; empty when the key is missing.
     QString readUntrimmedString(const QString& section, const QString& key) const;
 
+    // Line breaks in value become blanks. Throws PlatformError "Unable to write to
+    // ..." for text holding a NUL, which could not be read back; nothing changes.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void eraseSection(const QString& section);
@@ -31,11 +34,16 @@ public:
     // Throws PlatformError "Unable to write to ..." when the file cannot be written.
     void updateFile();
 
+    // A value as writeString stores it: every CR and LF a blank.
+    static QString asOneLine(QString value);
+
     // Integer text as the profile functions take it: leading blanks, a sign, "$" or
     // "0x" for hexadecimal; false for anything else.
     static bool parseInteger(const QString& text, int* value);
 
     static constexpr int kMaxValueLength = 2047;
+    // Descriptions hold a few hundred bytes; a file far larger is not one.
+    static constexpr qint64 kMostFileBytes = qint64(1) << 20;
 
 private:
     struct Section {

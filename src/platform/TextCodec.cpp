@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <QStringDecoder>
 
 namespace {
 
@@ -82,10 +83,9 @@ QString decodeWindows1252(QByteArrayView bytes) {
 QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::Windows1252)
         return decodeWindows1252(bytes);
-    // A byte-order mark is text like any other; fromUtf8 alone would drop it.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
-    return QString::fromUtf8(bytes);
+    // A byte-order mark is text like any other; fromUtf8 would drop one at the start.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding) {

@@ -1,12 +1,12 @@
 #include "platform/TextLines.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformError.h"
 #include "platform/TextCodec.h"
 
 #include <cstring>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QByteArrayView textBeforeNul(QByteArrayView bytes) {
     if (bytes.isEmpty())
@@ -39,39 +39,47 @@ QStringList decodeLines(QByteArrayView bytes) {
     return splitLines(decodeText(textBeforeNul(bytes)));
 }
 
-QByteArray readWholeFile(const QString& path) {
+namespace {
+
+// Opens a plain file for reading: a pipe or a device could block or never end,
+// so only plain files are text files.
+void openForReading(QFile& file) {
+    const QString path = file.fileName();
     const QFileInfo info(path);
     if (info.isDir())
         throw PlatformError::cannotOpen(path, QStringLiteral("Is a directory"));
-    // A pipe or a device could block or never end: only plain files are text files.
     if (info.exists() && !info.isFile())
         throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError::cannotOpen(path, file.errorString());
-    QByteArray bytes = file.readAll();
+}
+
+QByteArray readChecked(QFile& file, qint64 mostBytes) {
+    QByteArray bytes = mostBytes < 0 ? file.readAll() : file.read(mostBytes);
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError::cannotOpen(path, file.errorString());
+        throw PlatformError::cannotOpen(file.fileName(), file.errorString());
+    return bytes;
+}
+
+} // namespace
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    openForReading(file);
+    return readChecked(file, -1);
+}
+
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes) {
+    QFile file(path);
+    openForReading(file);
+    QByteArray bytes = readChecked(file, mostBytes + 1);
+    if (bytes.size() > mostBytes)
+        return std::nullopt;
     return bytes;
 }
 
 QStringList loadTextLines(const QString& path) {
     return decodeLines(readWholeFile(path));
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // commit() does not notice a failed final write of its buffer, so the flush is
-    // checked first: a full disk must leave the old file in place.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 void saveTextLines(const QString& path, const QStringList& lines) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -21,12 +22,12 @@ QStringList decodeLines(QByteArrayView bytes);
 
 // The whole file; throws PlatformError "Cannot open file ..." when it cannot be read.
 QByteArray readWholeFile(const QString& path);
+// The whole file, or nothing when it holds more than mostBytes; throws as
+// readWholeFile does. Only so much is read, however large the file.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 mostBytes);
 
 QStringList loadTextLines(const QString& path);
 
-// Writes every line followed by CR LF, as UTF-8, atomically (a temporary file
-// renamed over the old one). Throws PlatformError "Cannot create file ...".
+// Writes every line followed by CR LF, as UTF-8, atomically (see AtomicFile.h).
+// Throws PlatformError "Cannot create file ...".
 void saveTextLines(const QString& path, const QStringList& lines);
-
-// Replaces the file with bytes atomically; false with reason set on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);

@@ -1,0 +1,83 @@
+#include "FuzzSupport.h"
+
+#include "platform/ProfileFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <QFile>
+#include <QTemporaryDir>
+
+void fuzzFailure(const char* condition, const QString& detail, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n%s\n", file, line, condition,
+                 qPrintable(detail));
+    std::abort();
+}
+
+QString shown(QStringView text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 32 && c.unicode() < 127 && c != u'\\')
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+QString shown(const QStringList& list) {
+    QStringList parts;
+    for (const QString& item : list)
+        parts << u'"' + shown(item) + u'"';
+    return u'[' + parts.join(QStringLiteral(", ")) + u']';
+}
+
+QString scratchDirectory() {
+    static QTemporaryDir directory;
+    if (!directory.isValid())
+        fuzzFailure("scratch directory", directory.errorString(), __FILE__, __LINE__);
+    return directory.path();
+}
+
+void writeScratchFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fuzzFailure("scratch file", file.errorString(), __FILE__, __LINE__);
+}
+
+QString fuzzedText(FuzzedDataProvider& input, int mostPieces) {
+    static const char16_t* const kPieces[] = {
+        u"a",      u"B",      u"0",      u"7",      u" ",          u"\t",     u"\"",    u"=",
+        u"[",      u"]",      u";",      u",",      u":",          u"\r",     u"\n",    u"\r\n",
+        u"\u00A7", u"\u00FC", u"\u20AC", u"\uFEFF", u"\U0001F600", u"\u0081", u"$",     u"0x",
+        u"-",      u"+",      u".",      u"/",      u"\\",         u"..",     u"\u0000"};
+    constexpr int kCount = int(sizeof kPieces / sizeof kPieces[0]);
+    QString text;
+    const int pieces = input.ConsumeIntegralInRange(0, mostPieces);
+    for (int i = 0; i < pieces && input.remaining_bytes() > 0; ++i) {
+        const int pick = input.ConsumeIntegralInRange(0, kCount + 1);
+        if (pick < kCount) {
+            // The NUL piece is one character: a char16_t literal ends there.
+            text += pick == kCount - 1 ? QString(QChar(0)) : QString::fromUtf16(kPieces[pick]);
+        } else if (pick == kCount) {
+            text += QString::fromUtf8(input.ConsumeRandomLengthString(8));
+        } else {
+            text += QString(input.ConsumeIntegralInRange(1, 3000), QLatin1Char('w'));
+        }
+    }
+    return text;
+}
+
+QString profileValueBack(const QString& written) {
+    QString line = written;
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    QStringView v = line;
+    while (!v.isEmpty() && (v.front() == u' ' || v.front() == u'\t'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
+        v.chop(1);
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
+        v = v.sliced(1, v.size() - 2);
+    return v.first(std::min<qsizetype>(v.size(), ProfileFile::kMaxValueLength)).toString();
+}

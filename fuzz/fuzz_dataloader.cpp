@@ -1,0 +1,69 @@
+// The data file loader against the plain per-field routines: with a delimiter
+// from a table (multi-byte ones, and ones whose bytes differ between UTF-8 and
+// Windows-1252), tiny read pieces and the two-thread split, every line's text,
+// its cells and every column's widest field must be what the routines give.
+#include "core/DataFileLoader.h"
+#include "core/FieldParser.h"
+#include "FuzzSupport.h"
+#include "platform/TextCodec.h"
+#include "platform/TextLines.h"
+
+namespace {
+
+const char16_t* const kDelimiters[] = {u",",       u";",       u"\t",     u" ",      u"|",
+                                       u"::",      u":,",      u"aa",     u"ab",     u"\u00A7",
+                                       u"\u20AC",  u"\u00FC",  u"\u00FF", u"\u0081", u"\U0001F600",
+                                       u"\u00A7,", u",\u20AC", u"\r",     u""};
+
+// The cells the grid shows for a line: field c for every column, trimmed; a line
+// without the delimiter shows empty cells.
+QStringList expectedCells(QStringView line, int columns, QStringView delimiter) {
+    QStringList cells;
+    for (int c = 1; c <= columns; ++c)
+        cells << trimmed(fieldOf(line, c, delimiter).value_or(QString()));
+    return cells;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const QString delimiter = QString::fromUtf16(input.PickValueInArray(kDelimiters));
+    const int columns = input.ConsumeIntegralInRange(1, 30);
+    LoadRequest request;
+    request.readChunk = input.ConsumeIntegralInRange<std::size_t>(1, 64);
+    request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
+    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    const QByteArray text = QByteArray::fromStdString(bytes);
+    request.path = scratchDirectory() + QStringLiteral("/data.txt");
+    request.delimiter = delimiter;
+    request.measuredColumns = columns;
+    writeScratchFile(request.path, text);
+
+    const auto file = loadDataFile(request);
+    FUZZ_CHECK(file, QStringLiteral("no file"));
+    const QStringList lines = decodeLines(text);
+    FUZZ_CHECK(file->lineCount() == std::size_t(lines.size()),
+               QStringLiteral("%1 lines, %2 expected").arg(file->lineCount()).arg(lines.size()));
+    FUZZ_CHECK(file->encoding() == detectEncoding(textBeforeNul(text)), shown(lines));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        FUZZ_CHECK(file->lineText(std::size_t(i)) == lines[i],
+                   shown(file->lineText(std::size_t(i))) + " / " + shown(lines[i]));
+        const QStringList cells = file->cells(std::size_t(i), columns);
+        const QStringList expected = expectedCells(lines[i], columns, delimiter);
+        FUZZ_CHECK(cells == expected,
+                   QStringLiteral("line %1 by \"%2\": ").arg(i).arg(shown(delimiter)) +
+                       shown(cells) + " / " + shown(expected));
+    }
+    FUZZ_CHECK(file->widestFields().size() == std::size_t(columns), QString());
+    for (int n = 1; n <= columns; ++n) {
+        const int widest = file->widestFields()[std::size_t(n - 1)];
+        const int expected = widestFieldLengthOf(lines, n, delimiter, 0);
+        FUZZ_CHECK(widest == expected, QStringLiteral("column %1 by \"%2\": %3 / %4")
+                                           .arg(n)
+                                           .arg(shown(delimiter))
+                                           .arg(widest)
+                                           .arg(expected));
+    }
+    return 0;
+}
