@@ -4,9 +4,11 @@
 // character at a time, written apart from the program's scanners so that their
 // results can be checked against it.
 
+#include <algorithm>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace ReferenceSplit {
 
@@ -129,6 +131,35 @@ inline QString trimmedRaw(const QString& raw, qsizetype* cut) {
         --e;
     *cut = b;
     return raw.sliced(b, e - b);
+}
+
+// The cells the grid shows for a record: each field trimmed, then its quotes
+// dropped; empty for fields the record does not have.
+inline QStringList cellsOf(const Record& r, int columns, bool quoted, qsizetype literal) {
+    QStringList cells;
+    for (int c = 0; c < columns; ++c) {
+        if (c >= r.raw.size()) {
+            cells << QString();
+            continue;
+        }
+        qsizetype cut = 0;
+        const QString raw = trimmedRaw(r.raw[c], &cut);
+        cells << shown(raw, quoted, literal - r.starts[c] - cut);
+    }
+    return cells;
+}
+
+// The widest field of each column as shown, untrimmed, over the records.
+inline std::vector<int> widestOf(const QList<Record>& records, int columns, bool quoted,
+                                 qsizetype literal) {
+    std::vector<int> widths(std::size_t(columns), 0);
+    for (const Record& r : records) {
+        for (int c = 0; c < std::min(columns, int(r.raw.size())); ++c) {
+            const int length = int(shown(r.raw[c], quoted, literal - r.starts[c]).size());
+            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], length);
+        }
+    }
+    return widths;
 }
 
 } // namespace ReferenceSplit

@@ -237,37 +237,21 @@ private slots:
         const auto file = loadDataFile(request);
         QVERIFY(file);
         const auto cellsOf = [&](const ReferenceSplit::Record& r) {
-            QStringList cells;
-            for (int c = 0; c < columns; ++c) {
-                if (c >= r.raw.size()) {
-                    cells << QString();
-                    continue;
-                }
-                qsizetype cut = 0;
-                const QString raw = ReferenceSplit::trimmedRaw(r.raw[c], &cut);
-                cells << ReferenceSplit::shown(raw, quoted, literal - r.starts[c] - cut);
-            }
-            return cells;
+            return ReferenceSplit::cellsOf(r, columns, quoted, literal);
         };
         QCOMPARE(file->hasHeader(), header && !records.isEmpty());
         if (file->hasHeader())
             QCOMPARE(file->headerCells(columns), cellsOf(records.takeFirst()));
         QCOMPARE(file->lineCount(), std::size_t(records.size()));
-        std::vector<int> widths(std::size_t(columns), 0);
         std::size_t wider = 0, delimited = 0;
         for (qsizetype i = 0; i < records.size(); ++i) {
             const ReferenceSplit::Record& r = records[i];
             if (file->cells(std::size_t(i), columns) != cellsOf(r))
                 QCOMPARE(file->cells(std::size_t(i), columns), cellsOf(r));
-            for (int c = 0; c < std::min(columns, int(r.raw.size())); ++c) {
-                const QString shown =
-                    ReferenceSplit::shown(r.raw[c], quoted, literal - r.starts[c]);
-                widths[std::size_t(c)] = std::max(widths[std::size_t(c)], int(shown.size()));
-            }
             wider += r.raw.size() > columns;
             delimited += !r.raw.isEmpty();
         }
-        QCOMPARE(file->widestFields(), widths);
+        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, quoted, literal));
         QCOMPARE(file->notes().widerRecords, wider);
         QCOMPARE(file->notes().delimitedRecords, delimited);
     }

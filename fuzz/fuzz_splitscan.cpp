@@ -1,0 +1,73 @@
+// The record scan with quoting, comment lines and a header line against a
+// straightforward reading of the decoded text (tests/ReferenceSplit.h): with tiny
+// read pieces and the two-thread split, every record's cells, the header's, every
+// column's widest field and the counts of wider and delimited records must agree.
+#include "core/DataFileLoader.h"
+#include "FuzzSupport.h"
+#include "platform/TextCodec.h"
+#include "platform/TextLines.h"
+#include "ReferenceSplit.h"
+
+namespace {
+
+const char16_t* const kDelimiters[] = {u",", u";", u"\t", u" ", u"::", u"\u00A7", u"\""};
+const char16_t* const kComments[] = {u"", u"#", u"//", u"\""};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    LoadRequest request;
+    request.delimiter = QString::fromUtf16(input.PickValueInArray(kDelimiters));
+    request.commentPrefix = QString::fromUtf16(input.PickValueInArray(kComments));
+    request.quoted = input.ConsumeBool();
+    request.headerLine = input.ConsumeBool();
+    request.measuredColumns = input.ConsumeIntegralInRange(1, 12);
+    request.readChunk = input.ConsumeIntegralInRange<std::size_t>(1, 64);
+    request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
+    const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
+    request.path = scratchDirectory() + QStringLiteral("/data.txt");
+    writeScratchFile(request.path, text);
+    // Byte-order marks and UTF-16 have tests of their own.
+    if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") ||
+        text.startsWith("\xFE\xFF"))
+        return 0;
+
+    const auto file = loadDataFile(request);
+    FUZZ_CHECK(file, QStringLiteral("no file"));
+    const QByteArrayView before = textBeforeNul(text);
+    const QString decoded = decodeText(before, detectEncoding(before));
+    const ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
+                                          request.headerLine};
+    qsizetype literal = -1;
+    QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options, &literal);
+    const int columns = request.measuredColumns;
+    const auto cellsOf = [&](const ReferenceSplit::Record& r) {
+        return ReferenceSplit::cellsOf(r, columns, request.quoted, literal);
+    };
+    FUZZ_CHECK(file->hasHeader() == (request.headerLine && !records.isEmpty()), shown(decoded));
+    if (file->hasHeader()) {
+        const QStringList expected = cellsOf(records.takeFirst());
+        FUZZ_CHECK(file->headerCells(columns) == expected,
+                   shown(file->headerCells(columns)) + " / " + shown(expected));
+    }
+    FUZZ_CHECK(
+        file->lineCount() == std::size_t(records.size()),
+        QStringLiteral("%1 records, %2 expected in ").arg(file->lineCount()).arg(records.size()) +
+            shown(decoded));
+    std::size_t wider = 0, delimited = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QStringList cells = file->cells(std::size_t(i), columns);
+        const QStringList expected = cellsOf(records[i]);
+        FUZZ_CHECK(cells == expected,
+                   QStringLiteral("record %1: ").arg(i) + shown(cells) + " / " + shown(expected));
+        wider += records[i].raw.size() > columns;
+        delimited += !records[i].raw.isEmpty();
+    }
+    FUZZ_CHECK(file->widestFields() ==
+                   ReferenceSplit::widestOf(records, columns, request.quoted, literal),
+               shown(decoded));
+    FUZZ_CHECK(file->notes().widerRecords == wider, shown(decoded));
+    FUZZ_CHECK(file->notes().delimitedRecords == delimited, shown(decoded));
+    return 0;
+}
