@@ -64,9 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wider += records[i].raw.size() > columns;
         delimited += !records[i].raw.isEmpty();
     }
-    FUZZ_CHECK(file->widestFields() ==
-                   ReferenceSplit::widestOf(records, columns, request.quoted, literal),
-               shown(decoded));
+    const std::vector<int> widths =
+        ReferenceSplit::widestOf(records, columns, request.quoted, literal);
+    const auto listed = [](const std::vector<int>& v) {
+        QStringList out;
+        for (const int n : v)
+            out << QString::number(n);
+        return out.join(u',');
+    };
+    FUZZ_CHECK(file->widestFields() == widths,
+               QStringLiteral("widths %1 / %2, by \"%3\"%4%5 comments \"%6\" in ")
+                       .arg(listed(file->widestFields()), listed(widths), shown(request.delimiter),
+                            request.quoted ? QStringLiteral(" quoted") : QString(),
+                            request.headerLine ? QStringLiteral(" header") : QString(),
+                            shown(request.commentPrefix)) +
+                   shown(decoded));
     FUZZ_CHECK(file->notes().widerRecords == wider, shown(decoded));
     FUZZ_CHECK(file->notes().delimitedRecords == delimited, shown(decoded));
     return 0;

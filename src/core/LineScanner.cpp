@@ -125,8 +125,9 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
         std::uint64_t hidden = m.continuation;
         std::uint64_t doubled = m.fourByte;
         std::uint64_t inside = 0;
+        std::uint64_t quotes = 0;
         if constexpr (quoted) {
-            std::uint64_t quotes = m.quotes & valid;
+            quotes = m.quotes & valid;
             if (m_literalQuote - block < len)
                 quotes &= ~(std::uint64_t(1) << (m_literalQuote - block));
             // Set from an opening quote up to, not including, its closing one.
@@ -141,8 +142,8 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
         }
         // Without a delimiter the LF stands in for one; a break is never a delimiter.
         std::uint64_t delimiters = m.delimiters & valid & ~breaks & ~inside;
-        if constexpr (quoted)
-            delimiters &= ~(m.breaks & valid);
+        if constexpr (quoted) // nor is a quote, should the delimiter be one
+            delimiters &= ~(m.breaks & valid) & ~quotes;
         // The length of the field that ends at bit: its start up to there, less
         // the bytes that do not make a character of their own.
         const auto lengthTo = [&](std::size_t bit, std::int64_t& adjust) {
