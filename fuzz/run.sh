@@ -42,7 +42,8 @@ for target in "${targets[@]}"; do
         -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$work" "$source/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    found=$(find "$findings" -type f | wc -l)
+    # A unit that only ran slowly (a busy disk syncing a save) is no finding.
+    found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
     total=$((total + ${runs:-0}))
     printf '%-18s %12s executions  %s findings\n' "$target" "${runs:-?}" "$found"
     if ((status != 0 || found != 0)); then
