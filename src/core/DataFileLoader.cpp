@@ -242,19 +242,19 @@ private:
 // rest of its last line is scanned once the second half is in.
 struct FirstHalf {
     RangeReader reader;
-    OneByteDelimiterScanner<false> scanner;
+    std::unique_ptr<PieceScanner> scanner;
     std::size_t scanned = 0;
     bool full = false; // the line limit was reached
 
     std::size_t begin = 0; // past a byte-order mark
 
     void run() {
-        scanner.start(begin);
+        scanner->start(begin);
         scanned = begin;
         std::size_t from, to;
         while (!full && reader.next(&from, &to)) {
             const std::size_t upTo = reader.done() ? to : to - 1; // done only at the text's end
-            full = !scanner.feed(scanned, upTo, to);
+            full = !scanner->feed(scanned, upTo, to);
             scanned = std::max(scanned, upTo);
         }
     }
@@ -262,17 +262,19 @@ struct FirstHalf {
     // Scans on to end (a line start, or the end of the text).
     void complete(std::size_t end, bool textEndsThere) {
         if (!full)
-            full = !scanner.feed(scanned, std::max(scanned, end), end);
+            full = !scanner->feed(scanned, std::max(scanned, end), end);
         if (textEndsThere)
-            scanner.finish(std::max(scanned, end));
+            scanner->finish(std::max(scanned, end));
     }
 };
 
 // The second half: its lines start after the first break in it; everything
-// before that belongs to the last line of the first half.
+// before that belongs to the last line of the first half. With quoting that
+// break may lie inside quotes: the scan takes it for a record's end all the
+// same, and the load checks that guess once the quotes before it are counted.
 struct SecondHalf {
     RangeReader reader;
-    OneByteDelimiterScanner<false> scanner;
+    std::unique_ptr<PieceScanner> scanner;
     const char* text;
     std::size_t begin;
     std::size_t firstLine = kNone;
@@ -291,16 +293,16 @@ struct SecondHalf {
                     continue;
                 }
                 firstLine = lineStartAfter(text, br, to);
-                scanner.start(firstLine);
+                scanner->start(firstLine);
                 scanned = firstLine;
             }
             const std::size_t upTo = last ? to : to - 1;
-            full = !scanner.feed(scanned, std::max(scanned, upTo), to);
+            full = !scanner->feed(scanned, std::max(scanned, upTo), to);
             scanned = std::max(scanned, upTo);
         }
         if (firstLine != kNone && !full) {
-            full = !scanner.feed(scanned, std::max(scanned, reader.readEnd()), reader.readEnd());
-            scanner.finish(reader.readEnd());
+            full = !scanner->feed(scanned, std::max(scanned, reader.readEnd()), reader.readEnd());
+            scanner->finish(reader.readEnd());
         }
     }
 };
@@ -479,8 +481,7 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     // are scanned while they are read.
     const DelimiterBytes beforeEncoding =
         DelimiterBytes::from(request.delimiter, TextEncoding::Utf8);
-    const bool plainSplit =
-        !request.quoted && request.commentPrefix.isEmpty() && !request.headerLine;
+    const bool plainSplit = request.commentPrefix.isEmpty() && !request.headerLine;
     const bool scanWhileReading = beforeEncoding.oneByte() && plainSplit && !utf16;
     const char delimiterByte = beforeEncoding.scanByte();
     if (progress)
@@ -492,10 +493,10 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     ScanOutput head(columns), rest(columns);
     head.lineLimit = rest.lineLimit = lineLimit;
     FirstHalf first{RangeReader(fd.get(), text, 0, half, request.readChunk, progress, stop),
-                    OneByteDelimiterScanner<false>(text, delimiterByte, head)};
+                    makePieceScanner(text, delimiterByte, request.quoted, head)};
     first.begin = textBegin;
     SecondHalf second{RangeReader(fd.get(), text, half, size, request.readChunk, progress, stop),
-                      OneByteDelimiterScanner<false>(text, delimiterByte, rest), text, half};
+                      makePieceScanner(text, delimiterByte, request.quoted, rest), text, half};
     for (RangeReader* reader : {&first.reader, &second.reader})
         reader->setOptions(!utf16, request.quoted && !utf16);
     // What a thread throws is kept for the one that waits for it.
@@ -580,10 +581,19 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     // as bytes now: then the text in memory is scanned (again).
     const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
     ByteSpan header{kNone, kNone};
-    if (scanWhileReading && !countUtf8) {
+    const bool secondHasLines =
+        secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
+    // What was scanned while read holds unless quotes upset it: the text ends
+    // inside quotes (its last quote is then an ordinary character), or the second
+    // half began inside quotes.
+    const bool quotesHold =
+        scanWhileReading &&
+        (!rule.quoted ||
+         (quotes % 2 == 0 &&
+          (!secondHasLines ||
+           (first.reader.quotes() + countQuotes(text + half, second.firstLine - half)) % 2 == 0)));
+    if (quotesHold && !countUtf8) {
         // The first half's last line runs on into the second half.
-        const bool secondHasLines =
-            secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
         guarded(failure, [&] {
             first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines);
         });

@@ -234,6 +234,13 @@ void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
     m_lineOpen = false;
 }
 
+std::unique_ptr<PieceScanner> makePieceScanner(const char* text, char delimiter, bool quoted,
+                                               ScanOutput& out) {
+    if (quoted)
+        return std::make_unique<OneByteDelimiterScanner<false, true>>(text, delimiter, out);
+    return std::make_unique<OneByteDelimiterScanner<false, false>>(text, delimiter, out);
+}
+
 template class OneByteDelimiterScanner<true, false>;
 template class OneByteDelimiterScanner<false, false>;
 template class OneByteDelimiterScanner<true, true>;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 class LoadProgress;
@@ -40,6 +41,20 @@ struct ScanOutput {
     }
 };
 
+// A scanner fed a text in pieces as they arrive, whatever its kind.
+class PieceScanner {
+public:
+    virtual ~PieceScanner() = default;
+    // Lines begin at begin.
+    virtual void start(std::size_t begin) = 0;
+    // Scans [from, to). Bytes up to limit (> to, unless the text ends at to) have
+    // been read, so a CR at to - 1 can tell whether an LF follows. False when the
+    // line limit was reached.
+    virtual bool feed(std::size_t from, std::size_t to, std::size_t limit) = 0;
+    // The text ends at end: closes its last line.
+    virtual void finish(std::size_t end) = 0;
+};
+
 // Indexes records split at a one-byte delimiter, sixteen bytes compared at a time
 // so that only delimiters and breaks are visited. The text can be fed in pieces as
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
@@ -48,23 +63,17 @@ struct ScanOutput {
 // text (see SplitRule) in which delimiters and breaks do not count, found for 64
 // bytes at once; the quote at literalQuote is an ordinary character. Comment lines
 // are not recognised here.
-template <bool countUtf8, bool quoted = false> class OneByteDelimiterScanner {
+template <bool countUtf8, bool quoted = false>
+class OneByteDelimiterScanner final : public PieceScanner {
 public:
     OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out,
                             std::size_t literalQuote = std::size_t(-1))
         : m_text(text), m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
           m_literalQuote(literalQuote) {}
 
-    // Lines begin at begin.
-    void start(std::size_t begin);
-
-    // Scans [from, to). Bytes up to limit (> to, unless the text ends at to) have
-    // been read, so a CR at to - 1 can tell whether an LF follows. False when the
-    // line limit was reached.
-    bool feed(std::size_t from, std::size_t to, std::size_t limit);
-
-    // The text ends at end: closes its last line.
-    void finish(std::size_t end);
+    void start(std::size_t begin) override;
+    bool feed(std::size_t from, std::size_t to, std::size_t limit) override;
+    void finish(std::size_t end) override;
 
 private:
     const char* m_text;
@@ -88,6 +97,11 @@ extern template class OneByteDelimiterScanner<true, false>;
 extern template class OneByteDelimiterScanner<false, false>;
 extern template class OneByteDelimiterScanner<true, true>;
 extern template class OneByteDelimiterScanner<false, true>;
+
+// The scanner for ASCII text read as it arrives, split at delimiter, with or
+// without quoting.
+std::unique_ptr<PieceScanner> makePieceScanner(const char* text, char delimiter, bool quoted,
+                                               ScanOutput& out);
 
 // Indexes the records of [begin, end), which starts a record, with the scanner
 // that suits the rule; stops early when the load is cancelled. What it throws is
