@@ -143,7 +143,7 @@ std::size_t countQuotes(const char* p, std::size_t n) {
     const __m128i quote = _mm_set1_epi8('"');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))));
+        count += std::size_t(bitCount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))));
     }
     for (; i < n; ++i)
         count += p[i] == '"';

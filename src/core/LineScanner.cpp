@@ -151,7 +151,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
             if constexpr (!adjusts)
                 return bytes;
             const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
-            adjust = adjustBase + std::popcount(hidden & below) - std::popcount(doubled & below);
+            adjust = adjustBase + bitCount(hidden & below) - bitCount(doubled & below);
             return bytes - (adjust - fieldAdjust);
         };
         for (;;) {
@@ -205,7 +205,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
             }
         }
         if constexpr (adjusts)
-            adjustBase += std::popcount(hidden & valid) - std::popcount(doubled & valid);
+            adjustBase += bitCount(hidden & valid) - bitCount(doubled & valid);
     }
     std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;
