@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeScratchFile(request.path, text);
     // A byte-order mark is not part of the first line, and UTF-16 is decoded
     // before it is split: tests of their own cover both.
-    if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") ||
-        text.startsWith("\xFE\xFF"))
+    if (byteOrderMarkOf(text) != ByteOrderMark::None)
         return 0;
 
     const auto file = loadDataFile(request);

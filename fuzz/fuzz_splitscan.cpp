@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.path = scratchDirectory() + QStringLiteral("/data.txt");
     writeScratchFile(request.path, text);
     // Byte-order marks and UTF-16 have tests of their own.
-    if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") ||
-        text.startsWith("\xFE\xFF"))
+    if (byteOrderMarkOf(text) != ByteOrderMark::None)
         return 0;
 
     const auto file = loadDataFile(request);

@@ -355,21 +355,13 @@ void LoadProgress::begin(std::uint64_t totalWork) {
 
 namespace {
 
-enum class Bom { None, Utf8, Utf16Le, Utf16Be };
-
-Bom peekByteOrderMark(int fd) {
-    unsigned char b[3] = {0, 0, 0};
+ByteOrderMark peekByteOrderMark(int fd) {
+    char start[3] = {0, 0, 0};
     ssize_t n;
     do {
-        n = ::pread(fd, b, sizeof b, 0);
+        n = ::pread(fd, start, sizeof start, 0);
     } while (n < 0 && errno == EINTR);
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return Bom::Utf8;
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-        return Bom::Utf16Le;
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
-        return Bom::Utf16Be;
-    return Bom::None;
+    return byteOrderMarkOf(QByteArrayView(start, n > 0 ? qsizetype(n) : 0));
 }
 
 // UTF-16 text (after its byte-order mark) as UTF-8, up to its first NUL character.
@@ -473,9 +465,9 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     if (request.sizeTaken)
         request.sizeTaken();
 
-    const Bom bom = peekByteOrderMark(fd.get());
-    const bool utf16 = bom == Bom::Utf16Le || bom == Bom::Utf16Be;
-    const std::size_t textBegin = bom == Bom::Utf8 ? 3 : 0;
+    const ByteOrderMark bom = peekByteOrderMark(fd.get());
+    const bool utf16 = isUtf16(bom);
+    const std::size_t textBegin = bom == ByteOrderMark::Utf8 ? 3 : 0;
     // A delimiter of one ASCII character is the same byte in every encoding the
     // file may turn out to have, so the halves of a file split by nothing else
     // are scanned while they are read.
@@ -563,8 +555,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     std::size_t begin = textBegin;
     if (utf16) {
         bool cut = false;
-        buffer = utf16AsUtf8(text + 2, textEnd > 2 ? textEnd - 2 : 0, bom == Bom::Utf16Be, &textEnd,
-                             &cut);
+        buffer = utf16AsUtf8(text + 2, textEnd > 2 ? textEnd - 2 : 0, bom == ByteOrderMark::Utf16Be,
+                             &textEnd, &cut);
         notes.cutAtNul = notes.cutAtNul || cut;
         text = buffer->data();
         firstNonAscii = 0;

@@ -151,17 +151,14 @@ bool firstRecordIsHeader(const QList<QStringList>& records) {
 // UTF-16 text (with its byte-order mark) as UTF-8; other text as it is, without a
 // UTF-8 byte-order mark.
 QByteArray withoutByteOrderMark(QByteArrayView sample, TextEncoding* encoding) {
-    const auto startsWith = [&](const char* mark) { return sample.startsWith(mark); };
-    if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                      : QStringDecoder::Utf16BE);
-        const QString text = decoder(sample.sliced(2));
-        *encoding = TextEncoding::Utf8;
-        return text.toUtf8();
-    }
-    if (startsWith("\xEF\xBB\xBF"))
-        return sample.sliced(3).toByteArray();
-    return sample.toByteArray();
+    const ByteOrderMark mark = byteOrderMarkOf(sample);
+    const QByteArrayView text = sample.sliced(byteOrderMarkSize(mark));
+    if (!isUtf16(mark))
+        return text.toByteArray();
+    QStringDecoder decoder(mark == ByteOrderMark::Utf16Le ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+    *encoding = TextEncoding::Utf8;
+    return QString(decoder(text)).toUtf8();
 }
 
 } // namespace
@@ -205,7 +202,7 @@ Guess guessFromFile(const QString& path) {
     if (!file.atEnd()) {
         qsizetype cut = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r')) + 1;
         // In UTF-16 LE the break's second byte follows it.
-        if (sample.startsWith("\xFF\xFE"))
+        if (byteOrderMarkOf(sample) == ByteOrderMark::Utf16Le)
             ++cut;
         if (cut > 1)
             sample.truncate(cut);

@@ -20,6 +20,16 @@ bool allAscii16(const unsigned char* p) {
 
 } // namespace
 
+ByteOrderMark byteOrderMarkOf(QByteArrayView start) {
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return ByteOrderMark::Utf8;
+    if (start.startsWith("\xFF\xFE"))
+        return ByteOrderMark::Utf16Le;
+    if (start.startsWith("\xFE\xFF"))
+        return ByteOrderMark::Utf16Be;
+    return ByteOrderMark::None;
+}
+
 bool isValidUtf8(const char* data, std::size_t size) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;

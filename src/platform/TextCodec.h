@@ -11,6 +11,16 @@
 // from. What the program writes is UTF-8.
 enum class TextEncoding { Utf8, Windows1252 };
 
+// The byte-order mark a text starts with, and how many bytes it takes.
+enum class ByteOrderMark { None, Utf8, Utf16Le, Utf16Be };
+ByteOrderMark byteOrderMarkOf(QByteArrayView start);
+inline qsizetype byteOrderMarkSize(ByteOrderMark mark) {
+    return mark == ByteOrderMark::None ? 0 : mark == ByteOrderMark::Utf8 ? 3 : 2;
+}
+inline bool isUtf16(ByteOrderMark mark) {
+    return mark == ByteOrderMark::Utf16Le || mark == ByteOrderMark::Utf16Be;
+}
+
 bool isValidUtf8(const char* data, std::size_t size);
 TextEncoding detectEncoding(QByteArrayView bytes);
 
