@@ -26,7 +26,7 @@
 #include "core/TypeStore.h"
 #include "platform/HugePageHeap.h"
 #include "platform/TextLines.h"
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "QuorvelMain.h"
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"

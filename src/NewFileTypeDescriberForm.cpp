@@ -3,7 +3,7 @@
 #include "core/TypeGuess.h"
 #include "core/TypeStore.h"
 #include "platform/TextCodec.h"
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "QuorvelConst.h"
 #include "ui/DelimiterChoice.h"
 #include "ui/Pictures.h"

@@ -1,7 +1,7 @@
 #include "QuorvelAboutBox.h"
 
 #include "core/TypeStore.h"
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "ui/TextFit.h"
 
 #include <QCoreApplication>

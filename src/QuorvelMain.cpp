@@ -6,7 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/Settings.h"
 #include "platform/TextCodec.h"
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
 #include "QuorvelRawForm.h"

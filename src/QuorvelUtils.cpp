@@ -1,7 +1,7 @@
 #include "QuorvelUtils.h"
 
 #include "platform/TextLines.h"
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "QuorvelConst.h"
 #include "QuorvelMain.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QByteArray>
 #include <QList>

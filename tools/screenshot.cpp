@@ -3,7 +3,7 @@
 // list FileTypes.txt, and the descriptions under config/quorvel/, where the
 // window also remembers the type and file (tools/screenshot.sh hands it a copy).
 
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "QuorvelMain.h"
 
 #include <cstdio>

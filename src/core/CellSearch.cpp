@@ -1,6 +1,6 @@
 #include "core/CellSearch.h"
 
-#include "core/DataFileLoader.h"
+#include "core/LoadProgress.h"
 
 #include <algorithm>
 #include <emmintrin.h>

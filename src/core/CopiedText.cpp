@@ -1,6 +1,6 @@
 #include "core/CopiedText.h"
 
-#include "core/DataFileLoader.h"
+#include "core/LoadProgress.h"
 
 namespace {
 

@@ -117,17 +117,65 @@ QStringList DataFile::headerCells(int columns) const {
     return hasHeader() ? cellsOf(m_header, columns) : QStringList();
 }
 
-QStringList DataFile::cellsOf(ByteSpan record, int columns) const {
+namespace {
+
+QStringList cellsIn(const char* text, ByteSpan record, const SplitRule& rule, TextEncoding encoding,
+                    int columns) {
     QStringList result;
     if (columns < 1)
         return result;
     result.reserve(columns);
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
-    const int count = cutFields(m_buffer->data(), record, m_rule, columns, spans.data());
+    const int count = cutFields(text, record, rule, columns, spans.data());
     for (int c = 0; c < columns; ++c) {
-        result.append(
-            c < count ? fieldText(m_buffer->data(), spans[std::size_t(c)], m_rule, m_encoding, true)
-                      : QString());
+        result.append(c < count ? fieldText(text, spans[std::size_t(c)], rule, encoding, true)
+                                : QString());
     }
     return result;
+}
+
+} // namespace
+
+QStringList RowBlock::cells(std::size_t k, int columns) const {
+    return cellsIn(text, records[k], rule, encoding, columns);
+}
+
+QStringList DataFile::cellsOf(ByteSpan record, int columns) const {
+    return cellsIn(m_buffer->data(), record, m_rule, m_encoding, columns);
+}
+
+RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
+    RowBlock block;
+    block.first = first;
+    block.text = m_buffer->data();
+    block.rule = m_rule;
+    block.encoding = m_encoding;
+    const std::size_t last = std::min(m_lineCount, first + std::min(count, m_lineCount));
+    if (first < last)
+        block.records.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i)
+        block.records.push_back(line(i));
+    return block;
+}
+
+void DataFile::scan(std::size_t first, std::size_t last,
+                    const std::function<bool(const RowBlock&)>& visit,
+                    std::size_t blockBytes) const {
+    last = std::min(last, m_lineCount);
+    while (first < last) {
+        // As many records as about blockBytes of text hold, one at least.
+        const std::size_t begin = line(first).begin;
+        std::size_t low = first + 1, high = last;
+        while (low < high) {
+            const std::size_t middle = low + (high - low + 1) / 2;
+            if (line(middle - 1).end - begin <= blockBytes)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        const RowBlock block = rows(first, low - first);
+        if (!visit(block))
+            return;
+        first = low;
+    }
 }

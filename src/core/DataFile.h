@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <QByteArray>
 #include <QString>
@@ -93,6 +94,28 @@ struct LoadNotes {
     std::size_t widerRecords = 0; // with more fields than the measured columns
 };
 
+// A run of consecutive records whose bytes lie in one piece of text: the
+// records' spans are offsets into text, and rule (its literal quote included)
+// is expressed in the same offsets.
+struct RowBlock {
+    std::size_t first = 0; // the number of the first record
+    const char* text = nullptr;
+    std::vector<ByteSpan> records;
+    SplitRule rule;
+    TextEncoding encoding = TextEncoding::Utf8;
+
+    std::size_t size() const { return records.size(); }
+    // Cells 1..columns of the block's record k, as DataFile::cells cuts them.
+    QStringList cells(std::size_t k, int columns) const;
+    // The fields of record k cut into spans (at most columns of them); returns
+    // how many the record has, up to columns.
+    int cut(std::size_t k, int columns, ByteSpan* spans) const {
+        return cutFields(text, records[k], rule, columns, spans);
+    }
+    // Field span's text as shown: trimmed, its quotes taken off.
+    QString fieldOf(ByteSpan span) const { return fieldText(text, span, rule, encoding, true); }
+};
+
 // A data file held in memory: the text (up to its first NUL), the start of every
 // line, and the widest field of each column measured while it was indexed.
 class DataFile {
@@ -124,6 +147,14 @@ public:
     bool hasHeader() const { return m_header.begin != std::size_t(-1); }
     QStringList headerCells(int columns) const;
     const LoadNotes& notes() const { return m_notes; }
+
+    // Records first..first+count-1 (fewer at the file's end) as one block.
+    RowBlock rows(std::size_t first, std::size_t count) const;
+    // Hands visit the records [first, last) in order, a block of about
+    // blockBytes of text at a time, until visit returns false. Runs on any thread.
+    void scan(std::size_t first, std::size_t last,
+              const std::function<bool(const RowBlock&)>& visit,
+              std::size_t blockBytes = std::size_t(1) << 20) const;
 
 private:
     std::unique_ptr<FileBuffer> m_buffer;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/DataFile.h"
+#include "core/LoadProgress.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,25 +32,6 @@ struct LoadRequest {
     // Called once the file's size has been taken, before it is read; tests change
     // the file there.
     std::function<void()> sizeTaken;
-};
-
-// Shared between a load and whoever waits for it: how far it is, and a request
-// to stop.
-class LoadProgress {
-public:
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
-    // 0 to 1000.
-    int permille() const;
-
-    // Starts counting afresh towards totalWork.
-    void begin(std::uint64_t totalWork);
-    void advance(std::uint64_t work) { m_done.fetch_add(work, std::memory_order_relaxed); }
-
-private:
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<std::uint64_t> m_total{0};
-    std::atomic<std::uint64_t> m_done{0};
 };
 
 // The most lines a grid can scroll through (its height in pixels is an int).

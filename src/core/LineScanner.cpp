@@ -1,6 +1,6 @@
 #include "core/LineScanner.h"
 
-#include "core/DataFileLoader.h"
+#include "core/LoadProgress.h"
 #include "core/LineBreaks.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/FormDialog.h"
 
-#include "platform/ui/Dialogs.h"
+#include "ui/Dialogs.h"
 
 FormDialog::FormDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,7 +1,7 @@
 #include "ui/GridTools.h"
 
-#include "core/DataFileLoader.h"
-#include "platform/ui/Dialogs.h"
+#include "core/LoadProgress.h"
+#include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
 #include "ui/ProgressWait.h"

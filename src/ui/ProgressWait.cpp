@@ -1,6 +1,6 @@
 #include "ui/ProgressWait.h"
 
-#include "core/DataFileLoader.h"
+#include "core/LoadProgress.h"
 
 #include <limits>
 #include <QCoreApplication>
