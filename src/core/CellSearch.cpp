@@ -51,24 +51,21 @@ bool usableInKey(QChar c, bool foldCase, bool signsInText) {
 std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore, std::size_t end,
                     const RawKey& key);
 
-// Whether the file's text holds a long s or a Kelvin sign.
-bool holdsFoldingSigns(const DataFile& file) {
-    if (file.encoding() != TextEncoding::Utf8)
+// Whether text holds a long s or a Kelvin sign.
+bool holdsFoldingSigns(const char* text, std::size_t size, TextEncoding encoding) {
+    if (encoding != TextEncoding::Utf8)
         return false;
-    const std::size_t size = file.textSize();
     for (const char* sign : {"\xC5\xBF", "\xE2\x84\xAA"}) {
-        if (findKey(file.text(), 0, size, size, RawKey{QByteArray(sign), false}) < size)
+        if (findKey(text, 0, size, size, RawKey{QByteArray(sign), false}) < size)
             return true;
     }
     return false;
 }
 
-// The longest run of the text usable as a key; nothing when there is none.
-std::optional<RawKey> rawKeyFor(const CellQuery& query, const DataFile& file) {
+// The longest run of the text usable as a key, for text that holds the folding
+// signs or not; nothing when there is none.
+std::optional<RawKey> rawKeyFor(const CellQuery& query, TextEncoding encoding, bool signsInText) {
     const bool fold = !query.matchCase;
-    const bool signsInText =
-        fold && std::any_of(query.text.begin(), query.text.end(), foldsFromElsewhere) &&
-        holdsFoldingSigns(file);
     qsizetype bestStart = 0, bestLength = 0, start = 0;
     for (qsizetype i = 0; i <= query.text.size(); ++i) {
         if (i < query.text.size() && usableInKey(query.text[i], fold, signsInText))
@@ -82,7 +79,7 @@ std::optional<RawKey> rawKeyFor(const CellQuery& query, const DataFile& file) {
     if (bestLength == 0)
         return std::nullopt;
     const QString run = query.text.mid(bestStart, bestLength);
-    const auto bytes = encodeText(fold ? run.toLower() : run, file.encoding());
+    const auto bytes = encodeText(fold ? run.toLower() : run, encoding);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return RawKey{*bytes, fold};
@@ -127,14 +124,19 @@ std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore
 }
 
 // Rows of the file looked at for matching cells, through the same cutting of
-// lines into cells as the grid's.
+// records into cells as the grid's, a block of records at a time.
 class RowScan {
 public:
     RowScan(const DataFile& file, int columns, const CellQuery& query, LoadProgress* progress)
         : m_file(file), m_columns(columns), m_query(query), m_progress(progress),
-          m_key(rawKeyFor(query, file)) {
+          m_key(rawKeyFor(query, file.encoding(), false)) {
         m_firstColumn = query.column < 0 ? 0 : query.column;
         m_endColumn = query.column < 0 ? columns : std::min(columns, query.column + 1);
+        // Text holding a long s or a Kelvin sign needs a key that leaves s and k out.
+        m_checkSigns = !query.matchCase && m_key && file.encoding() == TextEncoding::Utf8 &&
+                       std::any_of(query.text.begin(), query.text.end(), foldsFromElsewhere);
+        if (m_checkSigns)
+            m_signKey = rawKeyFor(query, file.encoding(), true);
     }
 
     bool searchesAnyColumn() const { return m_firstColumn < m_endColumn; }
@@ -142,32 +144,34 @@ public:
 
     // The first (or last) searched column in [from, to) of row whose cell matches.
     std::optional<int> column(std::size_t row, int from, int to, bool forward) const {
-        from = std::max(from, m_firstColumn);
-        to = std::min(to, m_endColumn);
-        if (from >= to)
-            return std::nullopt;
-        const QStringList cells = m_file.cells(row, m_columns);
-        for (int i = 0; i < to - from; ++i) {
-            const int c = forward ? from + i : to - 1 - i;
-            if (cellMatches(cells[c], m_query))
-                return c;
-        }
-        return std::nullopt;
+        return columnOf(m_file.cells(row, m_columns), from, to, forward);
     }
 
     // The first row in [first, last) with a matching cell.
     std::optional<std::size_t> firstRow(std::size_t first, std::size_t last) {
+        std::optional<std::size_t> found;
         if (first >= last)
-            return std::nullopt;
-        return m_key ? firstRowByKey(first, last) : firstRowByCells(first, last);
+            return found;
+        m_file.scan(
+            first, last,
+            [&](const RowBlock& block) {
+                const std::optional<std::size_t> k = firstIn(block);
+                if (k)
+                    found = block.first + *k;
+                return !k && !stopAfter(block.records.back().end - block.records.front().begin);
+            },
+            kSlice);
+        return found;
     }
 
-    // The last row in [first, last) with a matching cell: the text is taken a
+    // The last row in [first, last) with a matching cell: the rows are taken a
     // slice at a time from the end, each slice searched forwards.
     std::optional<std::size_t> lastRow(std::size_t first, std::size_t last) {
-        const std::size_t textBegin = first < last ? m_file.line(first).begin : 0;
+        if (first >= last)
+            return std::nullopt;
+        const std::size_t textBegin = m_file.recordStart(first);
         for (std::size_t end = last; end > first;) {
-            const std::size_t sliceEnd = m_file.line(end - 1).end;
+            const std::size_t sliceEnd = m_file.recordStart(end - 1);
             const std::size_t begin =
                 rowAt(sliceEnd - std::min(sliceEnd - textBegin, kSlice), first, end);
             std::optional<std::size_t> best;
@@ -181,15 +185,26 @@ public:
     }
 
 private:
-    bool anyColumnMatches(std::size_t row) const {
-        return column(row, m_firstColumn, m_endColumn, true).has_value();
+    std::optional<int> columnOf(const QStringList& cells, int from, int to, bool forward) const {
+        from = std::max(from, m_firstColumn);
+        to = std::min(to, m_endColumn);
+        for (int i = 0; i < to - from; ++i) {
+            const int c = forward ? from + i : to - 1 - i;
+            if (cellMatches(cells[c], m_query))
+                return c;
+        }
+        return std::nullopt;
     }
 
-    // The row in [first, last) whose line holds offset.
+    bool anyColumnMatches(const RowBlock& block, std::size_t k) const {
+        return columnOf(block.cells(k, m_columns), m_firstColumn, m_endColumn, true).has_value();
+    }
+
+    // The row in [first, last) that starts at or before offset, the last such.
     std::size_t rowAt(std::size_t offset, std::size_t first, std::size_t last) const {
         while (last - first > 1) {
             const std::size_t middle = first + (last - first) / 2;
-            if (m_file.line(middle).begin <= offset)
+            if (m_file.recordStart(middle) <= offset)
                 first = middle;
             else
                 last = middle;
@@ -205,42 +220,40 @@ private:
         return m_cancelled;
     }
 
-    std::optional<std::size_t> firstRowByKey(std::size_t first, std::size_t last) {
-        const char* text = m_file.text();
-        const std::size_t textEnd = m_file.line(last - 1).end;
-        std::size_t p = m_file.line(first).begin;
-        while (p < textEnd) {
-            const std::size_t sliceStart = p;
-            const std::size_t sliceEnd = std::min(textEnd, p + kSlice);
-            while (p < sliceEnd) {
-                const std::size_t hit = findKey(text, p, sliceEnd, textEnd, *m_key);
-                if (hit >= sliceEnd) {
-                    p = sliceEnd;
-                    break;
-                }
-                const std::size_t row = rowAt(hit, first, last);
-                if (anyColumnMatches(row))
-                    return row;
-                p = row + 1 < last ? m_file.line(row + 1).begin : textEnd;
-            }
-            if (stopAfter(p - sliceStart))
-                return std::nullopt;
+    std::optional<std::size_t> firstIn(const RowBlock& block) const {
+        const RawKey* key = m_key ? &*m_key : nullptr;
+        if (m_checkSigns && holdsFoldingSigns(block.text, block.records.back().end, block.encoding))
+            key = m_signKey ? &*m_signKey : nullptr;
+        return key ? firstByKey(block, *key) : firstByCells(block);
+    }
+
+    // The first record of the block with a matching cell, its text searched for
+    // the key first.
+    std::optional<std::size_t> firstByKey(const RowBlock& block, const RawKey& key) const {
+        const std::size_t end = block.records.back().end;
+        const auto recordAt = [&block](std::size_t offset) {
+            const auto after =
+                std::upper_bound(block.records.begin(), block.records.end(), offset,
+                                 [](std::size_t at, const ByteSpan& r) { return at < r.begin; });
+            return std::size_t(after - block.records.begin()) - 1;
+        };
+        std::size_t p = block.records.front().begin;
+        while (p < end) {
+            const std::size_t hit = findKey(block.text, p, end, end, key);
+            if (hit >= end)
+                break;
+            const std::size_t k = recordAt(hit);
+            if (anyColumnMatches(block, k))
+                return k;
+            p = k + 1 < block.size() ? block.records[k + 1].begin : end;
         }
         return std::nullopt;
     }
 
-    std::optional<std::size_t> firstRowByCells(std::size_t first, std::size_t last) {
-        constexpr std::size_t kRowsBetweenLooks = 4096;
-        std::size_t counted = m_file.line(first).begin;
-        for (std::size_t row = first; row < last; ++row) {
-            if (anyColumnMatches(row))
-                return row;
-            if ((row - first) % kRowsBetweenLooks == kRowsBetweenLooks - 1) {
-                const std::size_t reached = m_file.line(row).end;
-                if (stopAfter(reached - counted))
-                    return std::nullopt;
-                counted = reached;
-            }
+    std::optional<std::size_t> firstByCells(const RowBlock& block) const {
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            if (anyColumnMatches(block, k))
+                return k;
         }
         return std::nullopt;
     }
@@ -250,6 +263,8 @@ private:
     const CellQuery& m_query;
     LoadProgress* m_progress;
     std::optional<RawKey> m_key;
+    std::optional<RawKey> m_signKey; // the key for text that holds the folding signs
+    bool m_checkSigns = false;
     int m_firstColumn = 0;
     int m_endColumn = 0;
     bool m_cancelled = false;

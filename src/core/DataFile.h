@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/LineIndex.h"
 #include "core/SplitRule.h"
+#include "core/TextSource.h"
 #include "platform/TextCodec.h"
 
 #include <climits>
@@ -13,77 +15,6 @@
 #include <QStringList>
 #include <utility>
 #include <vector>
-
-// Memory for a whole data file, taken straight from the system so that a large
-// file can be backed by huge pages and is handed back the moment it is released.
-class FileBuffer {
-public:
-    explicit FileBuffer(std::size_t size); // throws std::bad_alloc
-    ~FileBuffer();
-    FileBuffer(const FileBuffer&) = delete;
-    FileBuffer& operator=(const FileBuffer&) = delete;
-
-    char* data() { return m_data; }
-    const char* data() const { return m_data; }
-    std::size_t capacity() const { return m_capacity; }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_capacity = 0;
-    std::size_t m_mapped = 0;
-};
-
-// The start of every line of a range of text, in chunks of whole huge pages so
-// that growing it never copies what it holds and costs few page faults. A chunk
-// keeps its starts as 32-bit distances from its first one, unless its lines span
-// more than 4 GiB.
-class LineStarts {
-public:
-    LineStarts() = default;
-    LineStarts(LineStarts&& other) noexcept { *this = std::move(other); }
-    LineStarts& operator=(LineStarts&& other) noexcept {
-        std::swap(m_chunks, other.m_chunks);
-        std::swap(m_size, other.m_size);
-        return *this;
-    }
-    ~LineStarts();
-
-    void push(std::uint64_t start) {
-        const std::size_t k = m_size & kChunkMask;
-        if (k == 0)
-            grow(start); // throws std::bad_alloc
-        Chunk& chunk = m_chunks.back();
-        const std::uint64_t distance = start - chunk.base;
-        if (chunk.narrow && distance <= UINT32_MAX)
-            chunk.narrow[k] = std::uint32_t(distance);
-        else
-            widen(chunk, k)[k] = start;
-        ++m_size;
-    }
-    std::uint64_t operator[](std::size_t i) const {
-        const Chunk& chunk = m_chunks[i >> kChunkBits];
-        const std::size_t k = i & kChunkMask;
-        return chunk.narrow ? chunk.base + chunk.narrow[k] : chunk.wide[k];
-    }
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-
-private:
-    struct Chunk {
-        std::uint64_t base = 0;
-        std::uint32_t* narrow = nullptr;
-        std::uint64_t* wide = nullptr;
-    };
-    void grow(std::uint64_t base);
-    // The chunk's starts as 64-bit offsets, converted once when first needed.
-    std::uint64_t* widen(Chunk& chunk, std::size_t filled);
-
-    static constexpr std::size_t kChunkBits = 19; // 2 MiB of 32-bit distances
-    static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
-    static constexpr std::size_t kChunkMask = kChunkSize - 1;
-    std::vector<Chunk> m_chunks;
-    std::size_t m_size = 0;
-};
 
 // What a load noticed about the file besides its records.
 struct LoadNotes {
@@ -100,6 +31,7 @@ struct LoadNotes {
 struct RowBlock {
     std::size_t first = 0; // the number of the first record
     const char* text = nullptr;
+    TextPiece piece; // holds text
     std::vector<ByteSpan> records;
     SplitRule rule;
     TextEncoding encoding = TextEncoding::Utf8;
@@ -116,24 +48,28 @@ struct RowBlock {
     QString fieldOf(ByteSpan span) const { return fieldText(text, span, rule, encoding, true); }
 };
 
-// A data file held in memory: the text (up to its first NUL), the start of every
-// line, and the widest field of each column measured while it was indexed.
+// A data file's records: the start of every record, the widest field of each
+// column measured while they were indexed, and the text they are read from
+// when wanted (the file on disk, or text in memory). Every reader of rows goes
+// through it; it is only read, from any thread.
 class DataFile {
 public:
-    DataFile(std::unique_ptr<FileBuffer> buffer, std::size_t textSize, TextEncoding encoding,
+    DataFile(std::shared_ptr<const TextSource> text, std::size_t textSize, TextEncoding encoding,
              SplitRule rule, std::vector<LineStarts> lineStarts, std::vector<int> widestFields,
              ByteSpan header = {std::size_t(-1), 0}, LoadNotes notes = {});
 
     std::size_t lineCount() const { return m_lineCount; }
     TextEncoding encoding() const { return m_encoding; }
     std::size_t textSize() const { return m_textSize; }
-    // The text the lines' spans point into.
-    const char* text() const { return m_buffer->data(); }
+    // The text the records' spans lie in.
+    const TextSource& text() const { return *m_text; }
 
-    // The bytes of record i without its break (a record is a line, or with
-    // quoting several).
+    // Where record i lies in the text, without its break (a record is a line,
+    // or with quoting several). Reads the record.
     ByteSpan line(std::size_t i) const;
     QString lineText(std::size_t i) const;
+    // Where record i starts in the text, without reading it.
+    std::size_t recordStart(std::size_t i) const { return startAndNext(i).first; }
 
     // Cells 1..columns of line i: the fields, trimmed; empty strings for fields
     // the line does not have (all of them for a line without the delimiter).
@@ -157,7 +93,7 @@ public:
               std::size_t blockBytes = std::size_t(1) << 20) const;
 
 private:
-    std::unique_ptr<FileBuffer> m_buffer;
+    std::shared_ptr<const TextSource> m_text;
     std::size_t m_textSize;
     TextEncoding m_encoding;
     SplitRule m_rule;
@@ -168,5 +104,9 @@ private:
     ByteSpan m_header;
     LoadNotes m_notes;
 
-    QStringList cellsOf(ByteSpan record, int columns) const;
+    std::size_t nextStart(std::size_t segment, std::size_t k) const;
+    // Where record i starts, and where the next record (or the text) does.
+    std::pair<std::size_t, std::size_t> startAndNext(std::size_t i) const;
+    // Bytes [begin, end) of the text as a block without records yet.
+    RowBlock blockOf(std::size_t begin, std::size_t end) const;
 };

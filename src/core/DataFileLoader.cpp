@@ -1,120 +1,35 @@
 #include "core/DataFileLoader.h"
 
 #include "core/LineScanner.h"
+#include "core/TextSource.h"
+#include "platform/FileBuffer.h"
+#include "platform/FileReader.h"
+#include "platform/MemoryLimits.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <emmintrin.h>
-#include <fcntl.h>
-#include <fstream>
-#include <QFile>
-#include <string>
-#include <sys/stat.h>
+#include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-constexpr std::uint64_t kMemoryReserve = std::uint64_t(128) << 20;
+// Room left for everything but the records' index: the program, its grid and
+// the blocks it reads.
+constexpr std::uint64_t kMemoryReserve = std::uint64_t(48) << 20;
 constexpr std::size_t kNone = std::size_t(-1);
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+// Bytes of one chunk kept in front of the next: a CR's LF, and the start of a
+// UTF-8 sequence cut by the chunk's end.
+constexpr std::size_t kKeep = 4;
+// The most a header line may take to be found at the start of a file read in
+// pieces.
+constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-std::uint64_t systemAvailableMemory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kib;
-    std::string unit;
-    while (meminfo >> key >> kib) {
-        std::getline(meminfo, unit);
-        if (key == "MemAvailable:")
-            return kib * 1024;
-    }
-    return UINT64_MAX;
-}
-
-std::uint64_t readNumber(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    if (!(in >> text) || text == "max")
-        return UINT64_MAX;
-    return std::strtoull(text.c_str(), nullptr, 10);
-}
-
-std::uint64_t statValue(const std::string& path, const std::string& wanted) {
-    std::ifstream in(path);
-    std::string key;
-    std::uint64_t value;
-    while (in >> key >> value) {
-        if (key == wanted)
-            return value;
-    }
-    return 0;
-}
-
-// What the process's control group still allows when it sets a memory limit: the
-// limit less what is in use, page cache not counted (it is given up on demand).
-std::uint64_t cgroupAllowance() {
-    std::ifstream self("/proc/self/cgroup");
-    std::string line;
-    std::string limit, usage, stat, cacheKey;
-    while (std::getline(self, line)) {
-        const std::size_t colon = line.find(':');
-        const std::size_t second = line.find(':', colon + 1);
-        if (colon == std::string::npos || second == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(colon + 1, second - colon - 1);
-        const std::string group = line.substr(second + 1);
-        const std::string suffix = group == "/" ? std::string() : group;
-        if (controllers == "memory") { // version 1
-            const std::string dir = "/sys/fs/cgroup/memory" + suffix;
-            limit = dir + "/memory.limit_in_bytes";
-            usage = dir + "/memory.usage_in_bytes";
-            stat = dir + "/memory.stat";
-            cacheKey = "total_cache";
-        } else if (controllers.empty() && line.rfind("0::", 0) == 0 && limit.empty()) { // version 2
-            const std::string dir = "/sys/fs/cgroup" + suffix;
-            limit = dir + "/memory.max";
-            usage = dir + "/memory.current";
-            stat = dir + "/memory.stat";
-            cacheKey = "file";
-        }
-    }
-    if (limit.empty())
-        return UINT64_MAX;
-    const std::uint64_t most = readNumber(limit);
-    const std::uint64_t used = readNumber(usage);
-    if (most == UINT64_MAX || used == UINT64_MAX)
-        return UINT64_MAX;
-    const std::uint64_t cache = std::min(used, statValue(stat, cacheKey));
-    const std::uint64_t inUse = used - cache;
-    return most > inUse ? most - inUse : 0;
-}
-
-std::uint64_t availableMemory() {
-    return std::min(systemAvailableMemory(), cgroupAllowance());
 }
 
 bool hasNonAscii(const char* p, std::size_t n) {
@@ -150,15 +65,33 @@ std::size_t countQuotes(const char* p, std::size_t n) {
     return count;
 }
 
-// Reads one range of the file into the buffer, a chunk at a time, noting the
-// first NUL (where the text ends) and the first chunk with a byte above 0x7F.
+// How much of p[0, n) is whole UTF-8 sequences: all of it, unless its last bytes
+// begin a sequence that goes on past n.
+std::size_t wholeUtf8(const char* p, std::size_t n) {
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(p[n - back]);
+        if (c < 0x80)
+            return n;
+        if (c >= 0xC0) {
+            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return length > back ? n - back : n;
+        }
+    }
+    return n;
+}
+
+// Reads one range of the file a chunk at a time, noting the first NUL (where
+// the text ends) and the first chunk with a byte above 0x7F. The chunks land in
+// the text at their own offsets when there is a text in memory; otherwise in a
+// window reused from chunk to chunk that keeps the last bytes of the one before.
 class RangeReader {
 public:
     // Chunks are small enough to be scanned while they are still in the cache.
-    RangeReader(int fd, char* text, std::size_t begin, std::size_t end, std::size_t chunk,
-                LoadProgress* progress, const std::atomic<bool>& stop)
-        : m_fd(fd), m_text(text), m_end(end), m_chunk(std::max<std::size_t>(1, chunk)),
-          m_progress(progress), m_stop(stop), m_readEnd(begin) {}
+    RangeReader(const FileReader& file, char* text, std::size_t begin, std::size_t end,
+                std::size_t chunk, LoadProgress* progress, const std::atomic<bool>& stop)
+        : m_file(file), m_text(text), m_begin(begin), m_end(end),
+          m_chunk(std::max<std::size_t>(1, chunk)), m_progress(progress), m_stop(stop),
+          m_readEnd(begin), m_base(begin) {}
 
     // UTF-16 text holds NUL bytes that do not end it; quotes are counted on request.
     void setOptions(bool stopAtNul, bool countQuotes) {
@@ -171,10 +104,9 @@ public:
         while (!m_done && m_readEnd < m_end) {
             if (m_stop.load(std::memory_order_relaxed) || (m_progress && m_progress->cancelled()))
                 break;
-            const ssize_t n = ::pread(m_fd, m_text + m_readEnd,
-                                      std::min(m_chunk, m_end - m_readEnd), off_t(m_readEnd));
-            if (n < 0 && errno == EINTR)
-                continue;
+            const std::size_t wanted = std::min(m_chunk, m_end - m_readEnd);
+            char* into = room();
+            const std::ptrdiff_t n = m_file.readAt(m_readEnd, into, wanted);
             if (n <= 0) {
                 // A failure, or the file has shrunk since it was measured.
                 m_error = n < 0 ? errno : 0;
@@ -182,28 +114,35 @@ public:
                 m_textEnds = true;
                 break;
             }
+            if (std::size_t(n) < wanted) {
+                m_shrank = true;
+                m_textEnds = true;
+                m_done = true;
+            }
             *from = m_readEnd;
             m_readEnd += std::size_t(n);
             if (m_progress)
                 m_progress->advance(std::size_t(n));
-            const void* nul =
-                m_stopAtNul ? std::memchr(m_text + *from, 0, std::size_t(n)) : nullptr;
+            const void* nul = m_stopAtNul ? std::memchr(into, 0, std::size_t(n)) : nullptr;
             if (nul) {
-                m_readEnd = std::size_t(static_cast<const char*>(nul) - m_text);
+                m_readEnd = *from + std::size_t(static_cast<const char*>(nul) - into);
                 m_textEnds = true;
                 m_cutAtNul = true;
                 m_done = true;
             }
             *to = m_readEnd;
-            if (m_countQuotes)
-                m_quotes += countQuotes(m_text + *from, *to - *from);
-            if (m_firstNonAscii == kNone && hasNonAscii(m_text + *from, *to - *from))
-                m_firstNonAscii = *from;
+            noteChunk(into, *from, *to);
             return true;
         }
         m_done = true;
         return false;
     }
+
+    // Byte x of what has been read (the latest chunk and the kKeep bytes before
+    // it) is data()[x - base()].
+    const char* data() const { return m_text ? m_text : m_window.data(); }
+    std::size_t base() const { return m_text ? 0 : m_base; }
+    std::size_t end() const { return m_end; }
 
     // Where the text read so far ends.
     std::size_t readEnd() const { return m_readEnd; }
@@ -217,17 +156,46 @@ public:
     bool cutAtNul() const { return m_cutAtNul; }
     bool shrank() const { return m_shrank; }
     std::size_t quotes() const { return m_quotes; }
+    std::size_t lastQuote() const { return m_lastQuote; }
 
 private:
-    int m_fd;
+    char* room() {
+        if (m_text)
+            return m_text + m_readEnd;
+        const std::size_t keep = std::min(kKeep, m_readEnd - m_begin);
+        if (m_window.empty())
+            m_window.resize(kKeep + m_chunk);
+        if (keep > 0)
+            std::memmove(m_window.data(), m_window.data() + (m_readEnd - m_base) - keep, keep);
+        m_base = m_readEnd - keep;
+        return m_window.data() + keep;
+    }
+
+    void noteChunk(const char* p, std::size_t from, std::size_t to) {
+        const std::size_t n = to - from;
+        if (m_countQuotes) {
+            const std::size_t quotes = countQuotes(p, n);
+            m_quotes += quotes;
+            if (quotes > 0)
+                m_lastQuote = from + std::size_t(static_cast<const char*>(memrchr(p, '"', n)) - p);
+        }
+        if (m_firstNonAscii == kNone && hasNonAscii(p, n))
+            m_firstNonAscii = from;
+    }
+
+    const FileReader& m_file;
     char* m_text;
+    std::size_t m_begin;
     std::size_t m_end;
     std::size_t m_chunk;
     LoadProgress* m_progress;
     const std::atomic<bool>& m_stop;
     std::size_t m_readEnd;
+    std::size_t m_base;
+    std::vector<char> m_window;
     std::size_t m_firstNonAscii = kNone;
     std::size_t m_quotes = 0;
+    std::size_t m_lastQuote = kNone;
     int m_error = 0;
     bool m_stopAtNul = true;
     bool m_countQuotes = false;
@@ -237,34 +205,51 @@ private:
     bool m_done = false;
 };
 
-// The first half of a file read and scanned at once. The scan stops one byte
-// short of what has been read, so that a CR can see whether an LF follows; the
-// rest of its last line is scanned once the second half is in.
-struct FirstHalf {
-    RangeReader reader;
-    std::unique_ptr<PieceScanner> scanner;
+// Feeds a scanner what a reader reads, chunk after chunk. The scan stops one
+// byte short of what has been read, so that a CR can see whether an LF follows,
+// unless the text ends there (or, with wholeEnd, the range does).
+struct Feeder {
+    PieceScanner& scanner;
     std::size_t scanned = 0;
     bool full = false; // the line limit was reached
 
-    std::size_t begin = 0; // past a byte-order mark
+    void feedAll(RangeReader& reader, bool wholeEnd) {
+        std::size_t from, to;
+        while (!full && reader.next(&from, &to))
+            feedChunk(reader, to, reader.done() || (wholeEnd && to == reader.end()));
+    }
+    void feedChunk(const RangeReader& reader, std::size_t to, bool whole) {
+        scanner.view(reader.data(), reader.base());
+        const std::size_t upTo = whole ? to : to - 1;
+        full = !scanner.feed(scanned, std::max(scanned, upTo), to);
+        scanned = std::max(scanned, upTo);
+    }
+};
+
+// The first half of a file, read and scanned at once.
+struct FirstHalf {
+    RangeReader reader;
+    std::unique_ptr<PieceScanner> scanner;
+    std::size_t begin = 0; // past a byte-order mark and a header line
+    Feeder feeder{*scanner};
 
     void run() {
         scanner->start(begin);
-        scanned = begin;
-        std::size_t from, to;
-        while (!full && reader.next(&from, &to)) {
-            const std::size_t upTo = reader.done() ? to : to - 1; // done only at the text's end
-            full = !scanner->feed(scanned, upTo, to);
-            scanned = std::max(scanned, upTo);
-        }
+        feeder.scanned = begin;
+        feeder.feedAll(reader, false);
     }
 
-    // Scans on to end (a line start, or the end of the text).
-    void complete(std::size_t end, bool textEndsThere) {
-        if (!full)
-            full = !scanner->feed(scanned, std::max(scanned, end), end);
+    // Scans on to end (a line start, or the end of the text), reading again
+    // what lies past the half.
+    void complete(const FileReader& file, std::size_t end, bool textEndsThere, std::size_t chunk) {
+        if (!feeder.full && feeder.scanned < end) {
+            const std::atomic<bool> go{false};
+            RangeReader rest(file, nullptr, feeder.scanned, end, chunk, nullptr, go);
+            rest.setOptions(false, false);
+            feeder.feedAll(rest, true);
+        }
         if (textEndsThere)
-            scanner->finish(std::max(scanned, end));
+            scanner->finish(std::max(feeder.scanned, end));
     }
 };
 
@@ -275,35 +260,44 @@ struct FirstHalf {
 struct SecondHalf {
     RangeReader reader;
     std::unique_ptr<PieceScanner> scanner;
-    const char* text;
     std::size_t begin;
     std::size_t firstLine = kNone;
-    std::size_t scanned = 0;
-    bool full = false;
+    std::size_t quotesBefore = 0; // before firstLine, within the half
+    Feeder feeder{*scanner};
 
     void run() {
         std::size_t from, to, searched = begin;
-        while (!full && reader.next(&from, &to)) {
+        while (!feeder.full && reader.next(&from, &to)) {
             const bool last = reader.done();
-            if (firstLine == kNone) {
-                const std::size_t br = nextBreak(text, searched, to);
-                // A CR at the end of what has been read may yet be followed by an LF.
-                if (br == to || (text[br] == '\r' && br + 1 == to && !last)) {
-                    searched = br;
-                    continue;
-                }
-                firstLine = lineStartAfter(text, br, to);
-                scanner->start(firstLine);
-                scanned = firstLine;
-            }
-            const std::size_t upTo = last ? to : to - 1;
-            full = !scanner->feed(scanned, std::max(scanned, upTo), to);
-            scanned = std::max(scanned, upTo);
+            if (firstLine == kNone && !findFirstLine(from, to, last, &searched))
+                continue;
+            feeder.feedChunk(reader, to, last);
         }
-        if (firstLine != kNone && !full) {
-            full = !scanner->feed(scanned, std::max(scanned, reader.readEnd()), reader.readEnd());
-            scanner->finish(reader.readEnd());
+        if (firstLine != kNone && !feeder.full) {
+            const std::size_t end = reader.readEnd();
+            scanner->view(reader.data(), reader.base());
+            feeder.full = !scanner->feed(feeder.scanned, std::max(feeder.scanned, end), end);
+            scanner->finish(end);
         }
+    }
+
+private:
+    bool findFirstLine(std::size_t from, std::size_t to, bool last, std::size_t* searched) {
+        const char* data = reader.data();
+        const std::size_t base = reader.base();
+        const std::size_t br = base + nextBreak(data, *searched - base, to - base);
+        // A CR at the end of what has been read may yet be followed by an LF.
+        if (br == to || (data[br - base] == '\r' && br + 1 == to && !last)) {
+            quotesBefore += countQuotes(data + (from - base), to - from);
+            *searched = br;
+            return false;
+        }
+        firstLine = base + lineStartAfter(data, br - base, to - base);
+        if (firstLine > from)
+            quotesBefore += countQuotes(data + (from - base), firstLine - from);
+        scanner->start(firstLine);
+        feeder.scanned = firstLine;
+        return true;
     }
 };
 
@@ -316,41 +310,256 @@ struct SecondHalf {
                   .arg(available >> 20));
 }
 
-struct Opened {
-    std::size_t size;
-    std::uint64_t available;
-};
-
-Opened openChecked(const QString& path, int fd) {
-    if (fd < 0)
-        throw PlatformError::cannotOpen(path, systemReason(errno));
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        throw PlatformError::cannotOpen(path, systemReason(errno));
-    if (S_ISDIR(info.st_mode))
-        throw PlatformError::cannotOpen(path, systemReason(EISDIR));
-    if (!S_ISREG(info.st_mode))
-        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
-    const auto size = std::size_t(info.st_size);
-    const std::uint64_t available = availableMemory();
-    if (std::uint64_t(size) + kMemoryReserve > available)
-        throwTooLarge(path, size + kMemoryReserve, available);
-    return {size, available};
+[[noreturn]] void throwTooManyLines(const QString& path) {
+    throw PlatformError::cannotOpen(
+        path, QStringLiteral("The file has more than %1 lines, more than can be shown")
+                  .arg(kMaxLoadableLines));
 }
 
-} // namespace
-
-namespace {
-
-ByteOrderMark peekByteOrderMark(int fd) {
+ByteOrderMark peekByteOrderMark(const FileReader& file) {
     char start[3] = {0, 0, 0};
-    ssize_t n;
-    do {
-        n = ::pread(fd, start, sizeof start, 0);
-    } while (n < 0 && errno == EINTR);
+    const std::ptrdiff_t n = file.readAt(0, start, sizeof start);
     return byteOrderMarkOf(QByteArrayView(start, n > 0 ? qsizetype(n) : 0));
 }
 
+// What is found of a load on the way, whichever way it went.
+struct Scanned {
+    ScanOutput head, rest;
+    std::size_t textEnd = 0;
+    TextEncoding encoding = TextEncoding::Utf8;
+    SplitRule rule;
+    ByteSpan header{kNone, kNone};
+    LoadNotes notes;
+    std::size_t lineLimit = 0;
+    std::uint64_t available = 0;
+
+    explicit Scanned(int columns) : head(columns), rest(columns) {}
+};
+
+// What a thread throws is kept for the one that waits for it.
+template <typename Work> void guarded(std::exception_ptr& failure, Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// Runs first in this thread and second in another when there is one.
+template <typename First, typename Second>
+std::exception_ptr bothAtOnce(bool two, First&& first, Second&& second) {
+    std::exception_ptr failure, secondFailure;
+    std::thread other;
+    if (two)
+        other = std::thread([&] { guarded(secondFailure, second); });
+    guarded(failure, first);
+    if (other.joinable())
+        other.join();
+    return failure ? failure : secondFailure;
+}
+
+// Memory that runs out on the way is reported as a file too large.
+void rethrow(const std::exception_ptr& failure, const QString& path, std::uint64_t needed,
+             std::uint64_t available) {
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        throwTooLarge(path, needed, available);
+    }
+}
+
+// A range of the file read again and scanned with what the first reading found
+// out: the encoding, and the quote that never closes.
+struct RangeScan {
+    const FileReader& file;
+    std::size_t begin, end;
+    const SplitRule& rule;
+    bool countUtf8;
+    std::size_t chunk;
+    bool validUtf8 = true;
+
+    void run(ScanOutput& out, LoadProgress* progress, const std::atomic<bool>& stop) {
+        auto scanner = makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out,
+                                        rule.literalQuote);
+        RangeReader reader(file, nullptr, begin, end, chunk, progress, stop);
+        reader.setOptions(false, false);
+        Feeder feeder{*scanner, begin};
+        scanner->start(begin);
+        std::size_t from, to, checked = begin;
+        while (!feeder.full && reader.next(&from, &to)) {
+            const bool whole = to == end;
+            feeder.feedChunk(reader, to, whole);
+            if (countUtf8 && validUtf8) {
+                const char* at = reader.data() + (checked - reader.base());
+                const std::size_t upTo = whole ? to : checked + wholeUtf8(at, to - checked);
+                validUtf8 = isValidUtf8(at, upTo - checked);
+                checked = upTo;
+            }
+        }
+        if (!feeder.full)
+            scanner->finish(end);
+    }
+};
+
+// A load's findings without its scan results, for a scan afresh.
+Scanned withoutScan(const Scanned& s) {
+    Scanned fresh(int(s.head.widest.size()));
+    fresh.textEnd = s.textEnd;
+    fresh.encoding = s.encoding;
+    fresh.rule = s.rule;
+    fresh.header = s.header;
+    fresh.notes = s.notes;
+    fresh.lineLimit = fresh.head.lineLimit = fresh.rest.lineLimit = s.lineLimit;
+    fresh.available = s.available;
+    return fresh;
+}
+
+// Scans [begin, s.textEnd) again from the file, in two ranges that meet at at (a
+// record start), into s. With countUtf8 lengths count characters of UTF-8 and
+// the text is checked to be UTF-8: false when it is not (or the work was
+// cancelled), s then holding nothing of use.
+bool rescan(const FileReader& file, std::size_t begin, std::size_t at, const SplitRule& rule,
+            bool countUtf8, std::size_t chunk, LoadProgress* progress, Scanned& s) {
+    s = withoutScan(s);
+    if (progress)
+        progress->begin(s.textEnd - begin);
+    const std::atomic<bool> go{false};
+    RangeScan head{file, begin, at, rule, countUtf8, chunk};
+    RangeScan rest{file, at, s.textEnd, rule, countUtf8, chunk};
+    const std::exception_ptr failure = bothAtOnce(
+        at < s.textEnd, [&] { head.run(s.head, progress, go); },
+        [&] { rest.run(s.rest, progress, go); });
+    rethrow(failure, file.path(), s.textEnd, s.available);
+    if (progress && progress->cancelled())
+        return false;
+    s.encoding = TextEncoding::Utf8;
+    return head.validUtf8 && rest.validUtf8;
+}
+
+// The first record of a file read in pieces when it is a header line: where
+// the records after it start, or nothing when it is longer than kHeaderRoom or
+// leaves a quote open.
+std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, std::size_t size,
+                                    SplitRule& rule, ByteSpan* header) {
+    std::vector<char> start(std::min(size, kHeaderRoom));
+    const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
+    if (n < 0)
+        return std::nullopt;
+    const auto held = std::size_t(n);
+    if (begin >= held)
+        return begin;
+    SplitRule probe = rule;
+    const std::size_t end = recordEndClosingQuotes(start.data(), begin, held, probe);
+    if (probe.literalQuote != rule.literalQuote || (end + 1 >= held && held < size))
+        return std::nullopt;
+    *header = {begin, end};
+    return afterBreak(start.data(), end, held);
+}
+
+// Reads the file in pieces, both halves at once, scanning them as they arrive;
+// only the index and the widths are kept. Nothing when cancelled. The text is
+// ASCII-compatible and split at one ASCII byte, without comment lines.
+std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadRequest& request,
+                                        std::size_t textBegin, LoadProgress* progress, Scanned s) {
+    const std::size_t size = std::size_t(file.opened().size);
+    const int columns = int(s.head.widest.size());
+    const char delimiter = DelimiterBytes::from(request.delimiter, TextEncoding::Utf8).scanByte();
+    s.rule = SplitRule::from(request.delimiter, request.quoted, QString(), request.headerLine,
+                             TextEncoding::Utf8);
+    std::size_t begin = textBegin;
+    if (request.headerLine) {
+        const auto after = headerOf(file, textBegin, size, s.rule, &s.header);
+        if (!after)
+            return std::nullopt;
+        begin = *after;
+    }
+    if (progress)
+        progress->begin(size);
+    const std::size_t chunk = request.readChunk;
+    const std::size_t half = size >= request.parallelThreshold ? size / 2 : size;
+    std::atomic<bool> stop{false};
+    FirstHalf first{RangeReader(file, nullptr, 0, half, chunk, progress, stop),
+                    makePieceScanner(delimiter, request.quoted, false, s.head)};
+    first.begin = begin;
+    SecondHalf second{RangeReader(file, nullptr, half, size, chunk, progress, stop),
+                      makePieceScanner(delimiter, request.quoted, false, s.rest), half};
+    for (RangeReader* reader : {&first.reader, &second.reader})
+        reader->setOptions(true, request.quoted);
+    std::exception_ptr failure = bothAtOnce(
+        half < size,
+        [&] {
+            first.run();
+            if (first.reader.textEnds())
+                stop = true; // nothing after the first half's end is text
+        },
+        [&] { second.run(); });
+    rethrow(failure, request.path, size, s.available);
+    if (progress && progress->cancelled())
+        return std::nullopt;
+    if (const int error = first.reader.error() ? first.reader.error() : second.reader.error())
+        throw PlatformError::cannotOpen(request.path, systemReason(error));
+
+    const bool secondCounts = !first.reader.textEnds() && half < size;
+    s.textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
+    s.notes.shrank = first.reader.shrank() || (secondCounts && second.reader.shrank());
+    s.notes.cutAtNul = first.reader.cutAtNul() || (secondCounts && second.reader.cutAtNul());
+    std::size_t firstNonAscii = first.reader.firstNonAscii();
+    std::size_t quotes = first.reader.quotes();
+    std::size_t lastQuote = first.reader.lastQuote();
+    if (secondCounts) {
+        firstNonAscii = std::min(firstNonAscii, second.reader.firstNonAscii());
+        quotes += second.reader.quotes();
+        if (second.reader.lastQuote() != kNone)
+            lastQuote = second.reader.lastQuote();
+    }
+    const bool secondHasLines =
+        secondCounts && second.firstLine != kNone && second.firstLine < s.textEnd;
+    // A text that ends inside quotes has an odd number of them; its last quote is
+    // then an ordinary character.
+    if (request.quoted && quotes % 2 != 0)
+        s.rule.literalQuote = lastQuote;
+    // What was scanned while read holds unless quotes upset it: the text ends
+    // inside quotes, or the second half began inside quotes.
+    const bool secondStartsRecord =
+        !request.quoted ||
+        (!secondHasLines || (first.reader.quotes() + second.quotesBefore) % 2 == 0);
+    const bool quotesHold = secondStartsRecord && (!request.quoted || quotes % 2 == 0);
+    const bool nonAscii = firstNonAscii < s.textEnd;
+    if (quotesHold) {
+        // The first half's last line runs on into the second half.
+        failure = nullptr;
+        guarded(failure, [&] {
+            first.complete(file, secondHasLines ? second.firstLine : s.textEnd, !secondHasLines,
+                           chunk);
+        });
+        rethrow(failure, request.path, size, s.available);
+        if (!secondHasLines)
+            s.rest = ScanOutput(columns);
+        if (!nonAscii)
+            return s;
+    }
+    // Read again: for lengths in characters of UTF-8, or as the quotes now known
+    // cut it. Text that is no UTF-8 after all is Windows-1252 and counted in bytes.
+    const bool splitHolds =
+        secondHasLines && secondStartsRecord &&
+        (s.rule.literalQuote == kNone || s.rule.literalQuote >= second.firstLine);
+    Scanned again = withoutScan(s);
+    if (rescan(file, begin, splitHolds ? second.firstLine : s.textEnd, s.rule, nonAscii, chunk,
+               progress, again))
+        return again;
+    if (progress && progress->cancelled())
+        return std::nullopt;
+    if (!quotesHold) {
+        rescan(file, begin, splitHolds ? second.firstLine : s.textEnd, s.rule, false, chunk,
+               progress, s);
+        if (progress && progress->cancelled())
+            return std::nullopt;
+    }
+    s.encoding = TextEncoding::Windows1252;
+    return s;
+}
 // UTF-16 text (after its byte-order mark) as UTF-8, up to its first NUL character.
 std::unique_ptr<FileBuffer> utf16AsUtf8(const char* bytes, std::size_t size, bool bigEndian,
                                         std::size_t* textEnd, bool* cutAtNul) {
@@ -427,211 +636,184 @@ struct MemoryScan {
     }
 };
 
-} // namespace
-
-std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
-    const QString& path = request.path;
-    // Opening a named pipe would wait for a writer; without blocking it is opened
-    // at once and then refused as not a regular file.
-    const FileDescriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const Opened file = openChecked(path, fd.get());
-    const std::size_t size = file.size;
-    std::unique_ptr<FileBuffer> buffer;
-    try {
-        buffer = std::make_unique<FileBuffer>(size);
-    } catch (const std::bad_alloc&) {
-        throwTooLarge(path, size + kMemoryReserve, file.available);
+// How much memory the index of all records would take, judged from the part of
+// the text indexed before the limit was reached.
+std::uint64_t indexNeeded(const Scanned& s) {
+    std::uint64_t lines = 0, covered = 0;
+    for (const ScanOutput* out : {&s.head, &s.rest}) {
+        if (out->starts.empty())
+            continue;
+        lines += out->starts.size();
+        covered += out->starts[out->starts.size() - 1] - out->starts[0];
     }
-    const int columns = std::max(1, request.measuredColumns);
-    // The index must fit beside the text; each half may take half of what is left.
+    return kMemoryReserve +
+           lines * sizeof(std::uint32_t) * s.textEnd / std::max<std::uint64_t>(1, covered);
+}
+
+std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const FileReader> file,
+                                           std::shared_ptr<FileBuffer> buffer) {
+    const QString& path = file->path();
+    if (s.head.tooManyLines || s.rest.tooManyLines ||
+        s.head.starts.size() + s.rest.starts.size() > kMaxLoadableLines) {
+        if (s.lineLimit < kMaxLoadableLines)
+            throwTooLarge(path, indexNeeded(s), s.available);
+        throwTooManyLines(path);
+    }
+    std::vector<int> widest(s.head.widest.size(), 0);
+    for (std::size_t n = 0; n < widest.size(); ++n) {
+        const std::int64_t w = std::max(s.head.widest[n], s.rest.widest[n]);
+        widest[n] = int(std::min<std::int64_t>(w, INT_MAX / 8));
+    }
+    s.notes.delimitedRecords = s.head.delimitedRecords + s.rest.delimitedRecords;
+    s.notes.widerRecords = s.head.widerRecords + s.rest.widerRecords;
+    std::vector<LineStarts> segments;
+    segments.push_back(std::move(s.head.starts));
+    segments.push_back(std::move(s.rest.starts));
+    std::shared_ptr<const TextSource> text;
+    if (buffer)
+        text = std::make_shared<MemoryText>(std::move(buffer), s.textEnd);
+    else
+        text = std::make_shared<FileText>(std::move(file), s.textEnd);
+    return std::make_shared<const DataFile>(std::move(text), s.textEnd, s.encoding, s.rule,
+                                            std::move(segments), std::move(widest), s.header,
+                                            s.notes);
+}
+
+// Reads the whole text into memory, both halves at once, then scans it: for
+// UTF-16 text, comment lines and delimiters of more than one byte. Nothing when
+// cancelled.
+std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& request,
+                                   ByteOrderMark bom, LoadProgress* progress, Scanned s,
+                                   std::shared_ptr<FileBuffer>& buffer) {
+    const std::size_t size = std::size_t(file.opened().size);
+    if (std::uint64_t(size) + kMemoryReserve > s.available)
+        throwTooLarge(request.path, size + kMemoryReserve, s.available);
+    try {
+        buffer = std::make_shared<FileBuffer>(size);
+    } catch (const std::bad_alloc&) {
+        throwTooLarge(request.path, size + kMemoryReserve, s.available);
+    }
+    // The index must fit beside the text.
     const std::uint64_t spare =
-        file.available > size + kMemoryReserve ? file.available - size - kMemoryReserve : 0;
-    const std::size_t lineLimit =
-        std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint64_t)));
-    if (request.sizeTaken)
-        request.sizeTaken();
-
-    const ByteOrderMark bom = peekByteOrderMark(fd.get());
+        s.available > size + kMemoryReserve ? s.available - size - kMemoryReserve : 0;
+    s.lineLimit =
+        std::size_t(std::min<std::uint64_t>(s.lineLimit, spare / 2 / sizeof(std::uint32_t)));
     const bool utf16 = isUtf16(bom);
-    const std::size_t textBegin = bom == ByteOrderMark::Utf8 ? 3 : 0;
-    // A delimiter of one ASCII character is the same byte in every encoding the
-    // file may turn out to have, so the halves of a file split by nothing else
-    // are scanned while they are read.
-    const DelimiterBytes beforeEncoding =
-        DelimiterBytes::from(request.delimiter, TextEncoding::Utf8);
-    const bool plainSplit = request.commentPrefix.isEmpty() && !request.headerLine;
-    const bool scanWhileReading = beforeEncoding.oneByte() && plainSplit && !utf16;
-    const char delimiterByte = beforeEncoding.scanByte();
     if (progress)
-        progress->begin(scanWhileReading ? size : std::uint64_t(size) * 2);
-
+        progress->begin(std::uint64_t(size) * 2);
     char* text = buffer->data();
     const std::size_t half = size >= request.parallelThreshold ? size / 2 : size;
     std::atomic<bool> stop{false};
-    ScanOutput head(columns), rest(columns);
-    head.lineLimit = rest.lineLimit = lineLimit;
-    FirstHalf first{RangeReader(fd.get(), text, 0, half, request.readChunk, progress, stop),
-                    makePieceScanner(text, delimiterByte, request.quoted, head)};
-    first.begin = textBegin;
-    SecondHalf second{RangeReader(fd.get(), text, half, size, request.readChunk, progress, stop),
-                      makePieceScanner(text, delimiterByte, request.quoted, rest), text, half};
-    for (RangeReader* reader : {&first.reader, &second.reader})
-        reader->setOptions(!utf16, request.quoted && !utf16);
-    // What a thread throws is kept for the one that waits for it.
-    const auto guarded = [](std::exception_ptr& failure, auto&& work) {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    const auto readHalf = [scanWhileReading](auto& half) {
-        if (scanWhileReading) {
-            half.run();
-            return;
-        }
+    RangeReader first(file, text, 0, half, request.readChunk, progress, stop);
+    RangeReader second(file, text, half, size, request.readChunk, progress, stop);
+    const auto readAll = [](RangeReader& reader) {
         std::size_t from, to;
-        while (half.reader.next(&from, &to)) {
+        while (reader.next(&from, &to)) {
         }
     };
-    // Memory that runs out on the way is reported as a file too large.
-    const auto rethrow = [&](const std::exception_ptr& failure) {
-        if (!failure)
-            return;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
-            throwTooLarge(path, size + kMemoryReserve + size, file.available);
-        }
-    };
-    std::exception_ptr failure;
-    {
-        std::exception_ptr secondFailure;
-        std::thread other;
-        if (half < size)
-            other = std::thread([&] { guarded(secondFailure, [&] { readHalf(second); }); });
-        guarded(failure, [&] { readHalf(first); });
-        if (first.reader.textEnds())
-            stop = true; // nothing after the first half's end is text
-        if (other.joinable())
-            other.join();
-        if (!failure)
-            failure = secondFailure;
-    }
-    rethrow(failure);
+    for (RangeReader* reader : {&first, &second})
+        reader->setOptions(!utf16, false);
+    const std::exception_ptr failure = bothAtOnce(
+        half < size,
+        [&] {
+            readAll(first);
+            if (first.textEnds())
+                stop = true;
+        },
+        [&] { readAll(second); });
+    rethrow(failure, request.path, size + kMemoryReserve, s.available);
     if (progress && progress->cancelled())
-        return nullptr;
-    if (first.reader.error() || second.reader.error())
-        throw PlatformError::cannotOpen(
-            path,
-            systemReason(first.reader.error() ? first.reader.error() : second.reader.error()));
+        return std::nullopt;
+    if (const int error = first.error() ? first.error() : second.error())
+        throw PlatformError::cannotOpen(request.path, systemReason(error));
 
-    const bool secondCounts = !first.reader.textEnds() && half < size;
-    std::size_t textEnd = secondCounts ? second.reader.readEnd() : first.reader.readEnd();
-    LoadNotes notes;
-    notes.fileSize = size;
-    notes.shrank = first.reader.shrank() || (secondCounts && second.reader.shrank());
-    notes.cutAtNul = first.reader.cutAtNul() || (secondCounts && second.reader.cutAtNul());
-    std::size_t firstNonAscii = first.reader.firstNonAscii();
+    const bool secondCounts = !first.textEnds() && half < size;
+    std::size_t textEnd = secondCounts ? second.readEnd() : first.readEnd();
+    s.notes.shrank = first.shrank() || (secondCounts && second.shrank());
+    s.notes.cutAtNul = first.cutAtNul() || (secondCounts && second.cutAtNul());
+    std::size_t firstNonAscii = first.firstNonAscii();
     if (secondCounts)
-        firstNonAscii = std::min(firstNonAscii, second.reader.firstNonAscii());
-    std::size_t quotes = kNone;
-    if (request.quoted && !utf16)
-        quotes = first.reader.quotes() + (secondCounts ? second.reader.quotes() : 0);
-    std::size_t begin = textBegin;
+        firstNonAscii = std::min(firstNonAscii, second.firstNonAscii());
+    std::size_t begin = bom == ByteOrderMark::Utf8 ? 3 : 0;
     if (utf16) {
         bool cut = false;
         buffer = utf16AsUtf8(text + 2, textEnd > 2 ? textEnd - 2 : 0, bom == ByteOrderMark::Utf16Be,
                              &textEnd, &cut);
-        notes.cutAtNul = notes.cutAtNul || cut;
+        s.notes.cutAtNul = s.notes.cutAtNul || cut;
         text = buffer->data();
         firstNonAscii = 0;
+        begin = 0;
     }
     const bool nonAscii = firstNonAscii < textEnd;
-    const TextEncoding encoding =
-        !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
-            ? TextEncoding::Utf8
-            : TextEncoding::Windows1252;
-    SplitRule rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
-                                     request.headerLine, encoding);
-
-    // Lengths in UTF-8 are not byte counts, and other delimiters are only known
-    // as bytes now: then the text in memory is scanned (again).
-    const bool countUtf8 = nonAscii && encoding == TextEncoding::Utf8;
-    ByteSpan header{kNone, kNone};
-    const bool secondHasLines =
-        secondCounts && second.firstLine != kNone && second.firstLine < textEnd;
-    // What was scanned while read holds unless quotes upset it: the text ends
-    // inside quotes (its last quote is then an ordinary character), or the second
-    // half began inside quotes.
-    const bool quotesHold =
-        scanWhileReading &&
-        (!rule.quoted ||
-         (quotes % 2 == 0 &&
-          (!secondHasLines ||
-           (first.reader.quotes() + countQuotes(text + half, second.firstLine - half)) % 2 == 0)));
-    if (quotesHold && !countUtf8) {
-        // The first half's last line runs on into the second half.
-        guarded(failure, [&] {
-            first.complete(secondHasLines ? second.firstLine : textEnd, !secondHasLines);
-        });
-        if (!secondHasLines)
-            rest = ScanOutput(columns);
-    } else {
-        if (progress && scanWhileReading)
-            progress->begin(textEnd);
-        if (rule.quoted && rule.commentPrefix.isEmpty()) {
-            // A text that ends inside quotes has an odd number of them; its last
-            // quote is then an ordinary character.
-            if (quotes == kNone)
-                quotes = countQuotes(text + begin, textEnd - begin);
-            if (quotes % 2 != 0)
-                rule.literalQuote = std::size_t(
-                    static_cast<const char*>(memrchr(text + begin, '"', textEnd - begin)) - text);
-        }
-        if (rule.headerLine) {
-            while (rule.isComment(text, begin, textEnd))
-                begin = lineStartAfter(text, begin, textEnd);
-            if (begin < textEnd) {
-                header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
-                begin = afterBreak(text, header.end, textEnd);
-            }
-        }
-        head = ScanOutput(columns);
-        rest = ScanOutput(columns);
-        head.lineLimit = rest.lineLimit = lineLimit;
-        MemoryScan scan{text, begin, textEnd, rule, encoding, countUtf8, request.parallelThreshold};
-        scan.run(head, rest, progress);
-        rule.literalQuote = scan.rule.literalQuote;
-        if (progress && progress->cancelled())
-            return nullptr;
-        for (const ScanOutput* out : {&head, &rest}) {
-            if (out->error)
-                failure = out->error;
+    s.encoding = !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
+                     ? TextEncoding::Utf8
+                     : TextEncoding::Windows1252;
+    s.textEnd = textEnd;
+    s.rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
+                             request.headerLine, s.encoding);
+    if (progress)
+        progress->begin(textEnd);
+    SplitRule& rule = s.rule;
+    if (rule.quoted && rule.commentPrefix.isEmpty()) {
+        // A text that ends inside quotes has an odd number of them; its last
+        // quote is then an ordinary character.
+        if (countQuotes(text + begin, textEnd - begin) % 2 != 0)
+            rule.literalQuote = std::size_t(
+                static_cast<const char*>(memrchr(text + begin, '"', textEnd - begin)) - text);
+    }
+    if (rule.headerLine) {
+        while (rule.isComment(text, begin, textEnd))
+            begin = lineStartAfter(text, begin, textEnd);
+        if (begin < textEnd) {
+            s.header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
+            begin = afterBreak(text, s.header.end, textEnd);
         }
     }
-    rethrow(failure);
-    if (head.tooManyLines || rest.tooManyLines ||
-        head.starts.size() + rest.starts.size() > kMaxLoadableLines) {
-        if (lineLimit < kMaxLoadableLines)
-            throwTooLarge(path, size + kMemoryReserve + size, file.available);
-        throw PlatformError::cannotOpen(
-            path, QStringLiteral("The file has more than %1 lines, more than can be shown")
-                      .arg(kMaxLoadableLines));
+    s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
+    const bool countUtf8 = nonAscii && s.encoding == TextEncoding::Utf8;
+    MemoryScan scan{text, begin, textEnd, rule, s.encoding, countUtf8, request.parallelThreshold};
+    scan.run(s.head, s.rest, progress);
+    rule.literalQuote = scan.rule.literalQuote;
+    if (progress && progress->cancelled())
+        return std::nullopt;
+    for (const ScanOutput* out : {&s.head, &s.rest}) {
+        if (out->error)
+            rethrow(out->error, request.path, size + kMemoryReserve + size, s.available);
     }
+    return s;
+}
 
-    std::vector<int> widest(std::size_t(columns), 0);
-    for (std::size_t n = 0; n < widest.size(); ++n) {
-        const std::int64_t w = std::max(head.widest[n], rest.widest[n]);
-        widest[n] = int(std::min<std::int64_t>(w, INT_MAX / 8));
-    }
-    notes.delimitedRecords = head.delimitedRecords + rest.delimitedRecords;
-    notes.widerRecords = head.widerRecords + rest.widerRecords;
+} // namespace
 
-    std::vector<LineStarts> segments;
-    segments.push_back(std::move(head.starts));
-    segments.push_back(std::move(rest.starts));
-    return std::make_shared<const DataFile>(std::move(buffer), textEnd, encoding, rule,
-                                            std::move(segments), std::move(widest), header, notes);
+std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
+    const QString& path = request.path;
+    auto file = std::make_shared<const FileReader>(path);
+    const int columns = std::max(1, request.measuredColumns);
+    Scanned s(columns);
+    s.notes.fileSize = std::size_t(file->opened().size);
+    s.available = availableMemory();
+    // The index of each half may take half of what is left; a line takes four
+    // bytes in it.
+    const std::uint64_t spare = s.available > kMemoryReserve ? s.available - kMemoryReserve : 0;
+    s.lineLimit =
+        std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint32_t)));
+    s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
+    if (request.sizeTaken)
+        request.sizeTaken();
+
+    const ByteOrderMark bom = peekByteOrderMark(*file);
+    // A delimiter of one ASCII character is the same byte in every encoding the
+    // file may turn out to have, so such a file is scanned while it is read.
+    const bool inPieces = DelimiterBytes::from(request.delimiter, TextEncoding::Utf8).oneByte() &&
+                          request.commentPrefix.isEmpty() && !isUtf16(bom);
+    std::optional<Scanned> scanned;
+    std::shared_ptr<FileBuffer> buffer;
+    if (inPieces)
+        scanned = scanWhileReading(*file, request, bom == ByteOrderMark::Utf8 ? 3 : 0, progress,
+                                   withoutScan(s));
+    if (!inPieces || (!scanned && !(progress && progress->cancelled())))
+        scanned = readAndScan(*file, request, bom, progress, std::move(s), buffer);
+    if (!scanned)
+        return nullptr;
+    return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer));
 }

@@ -1,7 +1,7 @@
 #include "core/LineScanner.h"
 
-#include "core/LoadProgress.h"
 #include "core/LineBreaks.h"
+#include "core/LoadProgress.h"
 
 #include <algorithm>
 #include <bit>
@@ -111,7 +111,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
     alignas(16) char padded[64];
     for (std::size_t block = from; block < to && ok; block += 64) {
         const std::size_t len = std::min<std::size_t>(64, to - block);
-        const char* p = m_text + block;
+        const char* p = m_data + (block - m_base);
         std::uint64_t valid = ~std::uint64_t(0);
         if (len < 64) {
             std::memset(padded, 0, sizeof padded);
@@ -185,7 +185,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
                 widest[field - 1] = std::max(widest[field - 1], length);
             m_out.countFields(field);
             std::size_t next = pos + 1;
-            if (p[bit] == '\r' && next < limit && m_text[next] == '\n') {
+            if (p[bit] == '\r' && next < limit && m_data[next - m_base] == '\n') {
                 lfToSkip = next;
                 ++next;
                 if (bit < 63)
@@ -234,11 +234,17 @@ void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
     m_lineOpen = false;
 }
 
-std::unique_ptr<PieceScanner> makePieceScanner(const char* text, char delimiter, bool quoted,
-                                               ScanOutput& out) {
+std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
+                                               ScanOutput& out, std::size_t literalQuote) {
+    if (quoted && countUtf8)
+        return std::make_unique<OneByteDelimiterScanner<true, true>>(nullptr, delimiter, out,
+                                                                     literalQuote);
     if (quoted)
-        return std::make_unique<OneByteDelimiterScanner<false, true>>(text, delimiter, out);
-    return std::make_unique<OneByteDelimiterScanner<false, false>>(text, delimiter, out);
+        return std::make_unique<OneByteDelimiterScanner<false, true>>(nullptr, delimiter, out,
+                                                                      literalQuote);
+    if (countUtf8)
+        return std::make_unique<OneByteDelimiterScanner<true, false>>(nullptr, delimiter, out);
+    return std::make_unique<OneByteDelimiterScanner<false, false>>(nullptr, delimiter, out);
 }
 
 template class OneByteDelimiterScanner<true, false>;

@@ -66,6 +66,16 @@ public:
     virtual bool feed(std::size_t from, std::size_t to, std::size_t limit) = 0;
     // The text ends at end: closes its last line.
     virtual void finish(std::size_t end) = 0;
+    // Where the text is read from next: byte x of it is data[x - base], for x
+    // from what the next feed scans up to its limit.
+    void view(const char* data, std::size_t base) {
+        m_data = data;
+        m_base = base;
+    }
+
+protected:
+    const char* m_data = nullptr;
+    std::size_t m_base = 0;
 };
 
 // Indexes records split at a one-byte delimiter, sixteen bytes compared at a time
@@ -81,15 +91,16 @@ class OneByteDelimiterScanner final : public PieceScanner {
 public:
     OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out,
                             std::size_t literalQuote = std::size_t(-1))
-        : m_text(text), m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
-          m_literalQuote(literalQuote) {}
+        : m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
+          m_literalQuote(literalQuote) {
+        view(text, 0);
+    }
 
     void start(std::size_t begin) override;
     bool feed(std::size_t from, std::size_t to, std::size_t limit) override;
     void finish(std::size_t end) override;
 
 private:
-    const char* m_text;
     char m_delimiter;
     ScanOutput& m_out;
     int m_columns;
@@ -111,10 +122,12 @@ extern template class OneByteDelimiterScanner<false, false>;
 extern template class OneByteDelimiterScanner<true, true>;
 extern template class OneByteDelimiterScanner<false, true>;
 
-// The scanner for ASCII text read as it arrives, split at delimiter, with or
-// without quoting.
-std::unique_ptr<PieceScanner> makePieceScanner(const char* text, char delimiter, bool quoted,
-                                               ScanOutput& out);
+// The scanner for text read as it arrives, split at delimiter, with or without
+// quoting, lengths counted in characters of UTF-8 or in bytes. Its text is set
+// with view().
+std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
+                                               ScanOutput& out,
+                                               std::size_t literalQuote = std::size_t(-1));
 
 // Indexes the records of [begin, end), which starts a record, with the scanner
 // that suits the rule; stops early when the load is cancelled. What it throws is

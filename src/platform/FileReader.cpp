@@ -1,0 +1,84 @@
+#include "platform/FileReader.h"
+
+#include "platform/PlatformError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+FileIdentity identityOf(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = std::uint64_t(info.st_dev);
+    identity.inode = std::uint64_t(info.st_ino);
+    identity.size = std::uint64_t(info.st_size);
+    identity.modifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+} // namespace
+
+FileReader::FileReader(const QString& path) : m_path(path) {
+    // Opening a named pipe would wait for a writer; without blocking it is opened
+    // at once and then refused as not a regular file.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0)
+        throw PlatformError::cannotOpen(path, systemReason(errno));
+    struct stat info;
+    int error = 0;
+    if (::fstat(m_fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    if (error == 0 && !S_ISREG(info.st_mode)) {
+        ::close(m_fd);
+        throw PlatformError::cannotOpen(path, QStringLiteral("Not a regular file"));
+    }
+    if (error != 0) {
+        ::close(m_fd);
+        throw PlatformError::cannotOpen(path, systemReason(error));
+    }
+    m_opened = identityOf(info);
+}
+
+FileReader::~FileReader() {
+    ::close(m_fd);
+}
+
+FileIdentity FileReader::now() const {
+    struct stat info;
+    if (::fstat(m_fd, &info) != 0)
+        return m_opened;
+    return identityOf(info);
+}
+
+bool FileReader::identityAtPath(FileIdentity* identity) const {
+    struct stat info;
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return false;
+    *identity = identityOf(info);
+    return true;
+}
+
+std::ptrdiff_t FileReader::readAt(std::uint64_t offset, char* into, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, into + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return std::ptrdiff_t(done);
+}
