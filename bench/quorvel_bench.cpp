@@ -24,10 +24,11 @@
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
 #include "core/TypeStore.h"
+#include "platform/FileBuffer.h"
 #include "platform/HugePageHeap.h"
 #include "platform/TextLines.h"
-#include "ui/Dialogs.h"
 #include "QuorvelMain.h"
+#include "ui/Dialogs.h"
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
 
@@ -310,9 +311,10 @@ int main(int argc, char** argv) {
         return find(argv);
     if (mode == "copy" && argc == 3)
         return copy(argc, argv);
-    std::fprintf(stderr,
-                 "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
-                 "<file>... | warm <MiB> | naive <columns> <file> | find <columns> <file> | "
-                 "copy <file>\n");
+    std::fprintf(
+        stderr,
+        "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
+        "<file>... | warm <MiB> | naive <columns> <file> | find <columns> <file> | "
+        "copy <file>\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "platform/TextLines.h"
 #include "ReferenceSplit.h"
 #include "TestEnvironment.h"
+#include <cstdio>
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -232,6 +233,7 @@ private slots:
         request.headerLine = header;
         if (chunk > 0) {
             request.readChunk = std::size_t(chunk);
+            request.readBlock = std::size_t(chunk);
             request.parallelThreshold = 1;
         }
         const auto file = loadDataFile(request);
@@ -252,6 +254,20 @@ private slots:
             delimited += !r.raw.isEmpty();
         }
         QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, quoted, literal));
+        // Read in blocks, as find and sort read them, the cells are the same.
+        std::size_t next = 0;
+        file->scan(
+            0, file->lineCount(),
+            [&](const RowBlock& block) {
+                for (std::size_t k = 0; k < block.size(); ++k, ++next) {
+                    if (block.first + k != next ||
+                        block.cells(k, columns) != cellsOf(records[qsizetype(next)]))
+                        return false;
+                }
+                return true;
+            },
+            std::size_t(std::max(chunk, 1) * 40));
+        QCOMPARE(next, file->lineCount());
         QCOMPARE(file->notes().widerRecords, wider);
         QCOMPARE(file->notes().delimitedRecords, delimited);
     }
@@ -353,6 +369,67 @@ private slots:
         LoadProgress progress;
         progress.cancel();
         QVERIFY(!loadDataFile({path, ",", 1}, &progress));
+    }
+
+    // Rows are read after the load: a file changed in between never passes off
+    // other bytes as its rows, and a short read never fails.
+    void fileChangedBetweenReads_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("change"); // FileChange
+        QTest::addColumn<bool>("rowsKept");
+        QTest::newRow("untouched") << "none" << int(FileChange::None) << true;
+        QTest::newRow("appended to") << "append" << int(FileChange::Grew) << true;
+        QTest::newRow("truncated") << "truncate" << int(FileChange::Changed) << false;
+        QTest::newRow("written over") << "overwrite" << int(FileChange::Changed) << false;
+        QTest::newRow("replaced") << "replace" << int(FileChange::Replaced) << true;
+        QTest::newRow("deleted") << "delete" << int(FileChange::Replaced) << true;
+    }
+    void fileChangedBetweenReads() {
+        QFETCH(QString, how);
+        QFETCH(int, change);
+        QFETCH(bool, rowsKept);
+        TestEnvironment env;
+        QByteArray bytes, other;
+        for (int i = 0; i < 2000; ++i) {
+            bytes += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\n";
+            other += QByteArray::number(i + 5000) + ",new " + QByteArray::number(i) + "\n";
+        }
+        other.truncate(bytes.size());
+        const QString path = env.writeFile("data.csv", bytes);
+        LoadRequest request{path, ",", 2};
+        request.readBlock = 100;
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        QCOMPARE(file->cells(5, 2), QStringList({"5", "row 5"}));
+        QTest::qWait(20); // a later modification time
+        QFile disk(path);
+        if (how == "append") {
+            QVERIFY(disk.open(QIODevice::Append));
+            disk.write("9999,more\n");
+        } else if (how == "truncate") {
+            QVERIFY(disk.resize(bytes.size() / 2));
+        } else if (how == "overwrite") {
+            QVERIFY(disk.open(QIODevice::ReadWrite));
+            disk.write(other);
+        } else if (how == "replace") {
+            const QString fresh = env.writeFile("fresh.csv", other);
+            QVERIFY(std::rename(QFile::encodeName(fresh), QFile::encodeName(path)) == 0);
+        } else if (how == "delete") {
+            QVERIFY(QFile::remove(path));
+        }
+        disk.close();
+        QCOMPARE(int(file->change()), change);
+        for (const std::size_t row : {std::size_t(1999), std::size_t(1000), std::size_t(5)}) {
+            const QStringList cells = file->cells(row, 2);
+            const QString number = QString::number(row);
+            if (rowsKept)
+                QCOMPARE(cells, QStringList({number, "row " + number}));
+            else // not the bytes now at the old offsets
+                QVERIFY2(cells == QStringList({"", ""}) ||
+                             cells == QStringList({number, "row " + number}),
+                         qPrintable(cells.join('|')));
+        }
+        QCOMPARE(file->lineCount(), std::size_t(2000));
     }
 };
 

@@ -83,6 +83,8 @@ public:
     bool hasHeader() const { return m_header.begin != std::size_t(-1); }
     QStringList headerCells(int columns) const;
     const LoadNotes& notes() const { return m_notes; }
+    // How the file stands now against what was indexed.
+    FileChange change() const { return m_text->change(); }
 
     // Records first..first+count-1 (fewer at the file's end) as one block.
     RowBlock rows(std::size_t first, std::size_t count) const;

@@ -651,7 +651,8 @@ std::uint64_t indexNeeded(const Scanned& s) {
 }
 
 std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const FileReader> file,
-                                           std::shared_ptr<FileBuffer> buffer) {
+                                           std::shared_ptr<FileBuffer> buffer,
+                                           std::size_t readBlock) {
     const QString& path = file->path();
     if (s.head.tooManyLines || s.rest.tooManyLines ||
         s.head.starts.size() + s.rest.starts.size() > kMaxLoadableLines) {
@@ -673,7 +674,7 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
     if (buffer)
         text = std::make_shared<MemoryText>(std::move(buffer), s.textEnd);
     else
-        text = std::make_shared<FileText>(std::move(file), s.textEnd);
+        text = std::make_shared<FileText>(std::move(file), s.textEnd, readBlock);
     return std::make_shared<const DataFile>(std::move(text), s.textEnd, s.encoding, s.rule,
                                             std::move(segments), std::move(widest), s.header,
                                             s.notes);
@@ -815,5 +816,5 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         scanned = readAndScan(*file, request, bom, progress, std::move(s), buffer);
     if (!scanned)
         return nullptr;
-    return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer));
+    return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer), request.readBlock);
 }

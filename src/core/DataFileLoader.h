@@ -27,6 +27,8 @@ struct LoadRequest {
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;
+    // The blocks rows are read in once loaded; tests make them tiny.
+    std::size_t readBlock = std::size_t(64) << 10;
     // Below this size one thread does all the work: a second costs more than it saves.
     std::size_t parallelThreshold = std::size_t(1) << 20;
     // Called once the file's size has been taken, before it is read; tests change

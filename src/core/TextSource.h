@@ -6,8 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/FileReader.h"
+
 class FileBuffer;
-class FileReader;
 
 // Bytes of a text as read: data[0] is the byte at the asked offset. The bytes
 // stay valid while the piece (or a copy of it) lives.
@@ -17,6 +18,14 @@ struct TextPiece {
     std::size_t size = 0;
 };
 
+// How a file stands against what was read of it.
+enum class FileChange {
+    None,     // as it was (or only touched)
+    Grew,     // written on at its end, what was read still there
+    Changed,  // shorter, or written over: what was read is no longer there
+    Replaced, // its name now names another file; the one read is still open
+};
+
 // Where a data file's text comes from when its rows are wanted. Read from any
 // thread.
 class TextSource {
@@ -24,6 +33,8 @@ public:
     virtual ~TextSource() = default;
     // Bytes [begin, end), fewer when the text ends sooner (a file that shrank).
     virtual TextPiece read(std::size_t begin, std::size_t end) const = 0;
+    // How the file behind the text stands now; text in memory never changes.
+    virtual FileChange change() const { return FileChange::None; }
 };
 
 // Text held in memory (decoded text, and tests).
@@ -40,18 +51,28 @@ private:
 // Text read from the file on disk when asked, through a few MiB of cached blocks
 // for what the grid shows; long reads (scans) go past the cache. A failed or
 // short read gives fewer bytes, never other ones: bytes past what the file now
-// holds are not made up.
+// holds are not made up. Once the file has been written over, nothing more is
+// read from it: bytes of another text never pass for the rows that were indexed.
 class FileText final : public TextSource {
 public:
-    FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd);
+    FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
+             std::size_t blockSize = kBlockSize);
     TextPiece read(std::size_t begin, std::size_t end) const override;
+    FileChange change() const override;
 
-    const FileReader& reader() const { return *m_reader; }
+    const std::shared_ptr<const FileReader>& reader() const { return m_reader; }
 
     static constexpr std::size_t kBlockSize = std::size_t(64) << 10;
     static constexpr std::size_t kCachedBlocks = 64;
+    // The end of the text is kept to tell a file written on from one written over.
+    static constexpr std::size_t kTailSize = 4096;
 
 private:
+    // Whether what the file holds now at the indexed offsets is what was indexed,
+    // as far as its identity and its last bytes tell.
+    bool stillHolds() const;
+    FileChange changeOf(const FileIdentity& now) const;
+
     struct Block {
         std::size_t index = SIZE_MAX;
         std::shared_ptr<std::vector<char>> bytes;
@@ -62,6 +83,10 @@ private:
 
     std::shared_ptr<const FileReader> m_reader;
     std::size_t m_textEnd;
+    std::size_t m_blockSize;
+    std::vector<char> m_tail;
+    mutable FileIdentity m_judged; // the identity the verdict below was made for
+    mutable bool m_holds = true;
     mutable std::mutex m_mutex;
     mutable std::vector<Block> m_blocks;
     mutable std::uint64_t m_clock = 0;
