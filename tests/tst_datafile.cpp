@@ -6,6 +6,10 @@
 #include "ReferenceSplit.h"
 #include "TestEnvironment.h"
 #include <cstdio>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -325,17 +329,40 @@ private slots:
         QDir().mkdir("adir");
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"missing.csv", ",", 1}));
         QVERIFY_THROWS_EXCEPTION(PlatformError, loadDataFile({"adir", ",", 1}));
-        // A sparse file far larger than any memory is refused before it is read.
+        // A file far larger than any memory opens: only its index is held.
         QVERIFY(env.writeSparseFile("huge.csv", qint64(1) << 40));
-        try {
-            loadDataFile({"huge.csv", ",", 1});
-            QFAIL("no failure");
-        } catch (const PlatformError& e) {
-            QVERIFY2(
-                e.message().startsWith("Cannot open file \"huge.csv\". The file is too large for "
-                                       "the memory available"),
-                qPrintable(e.message()));
+        const auto huge = loadDataFile({"huge.csv", ",", 1});
+        QVERIFY(huge && huge->notes().cutAtNul); // its text ends at its first byte, a NUL
+    }
+
+    // An index that does not fit below the process's address-space limit is
+    // refused with the sizes, not left to fail on the way.
+    void anIndexBeyondTheMemoryLimitIsRefused() {
+        TestEnvironment env;
+        const QString path = env.writeFile("lines.csv", QByteArray("a\n").repeated(20'000'000));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::ifstream statm("/proc/self/statm");
+            std::uint64_t pages = 0;
+            statm >> pages;
+            const rlim_t most =
+                pages * std::uint64_t(sysconf(_SC_PAGESIZE)) + (std::uint64_t(96) << 20);
+            const struct rlimit limit { most, most };
+            setrlimit(RLIMIT_AS, &limit);
+            try {
+                loadDataFile({path, ",", 1});
+            } catch (const PlatformError& e) {
+                _exit(e.message().contains("too large for the memory available") ? 0 : 3);
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(2);
         }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void aFileThatShrinksWhileReadIsNoted_data() {
@@ -369,6 +396,56 @@ private slots:
         LoadProgress progress;
         progress.cancel();
         QVERIFY(!loadDataFile({path, ",", 1}, &progress));
+    }
+
+    // A file written on at its end is indexed on from its last record; the
+    // result is what a load of the whole file gives.
+    void growthIsIndexedOnItsOwn_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("added");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("whole lines")
+            << QByteArray("a,b\nc,d\n") << QByteArray("e,f,g\nh\n") << false;
+        QTest::newRow("a line finished")
+            << QByteArray("a,b\nc,d") << QByteArray("dd,x\ny,z\n") << false;
+        QTest::newRow("CR then LF") << QByteArray("a,b\r") << QByteArray("\nc,d\r\n") << false;
+        QTest::newRow("quoted, a record finished")
+            << QByteArray("\"a,1\",b\nc,\"d\ne\"") << QByteArray("f,g\nh,\"i\"\"j\"\n") << true;
+        QTest::newRow("UTF-8") << QByteArray("\xC3\xBC,b\n")
+                               << QByteArray("\xE2\x82\xAC\xE2\x82\xAC,d\n") << false;
+        QTest::newRow("no longer UTF-8")
+            << QByteArray("\xC3\xBC,b\n") << QByteArray("\xFC,d\n") << false;
+    }
+    void growthIsIndexedOnItsOwn() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, added);
+        QFETCH(bool, quoted);
+        TestEnvironment env;
+        const QString path = env.writeFile("log.csv", before);
+        LoadRequest request{path, ",", 3};
+        request.quoted = quoted;
+        const auto old = loadDataFile(request);
+        QVERIFY(old);
+        QFile disk(path);
+        QVERIFY(disk.open(QIODevice::Append));
+        disk.write(added);
+        disk.close();
+        QCOMPARE(old->change(), FileChange::Grew);
+        const auto grown = loadGrowth(*old);
+        const auto whole = loadDataFile(request);
+        if (whole->encoding() != old->encoding()) {
+            QVERIFY(!grown); // loaded afresh instead
+            return;
+        }
+        QVERIFY(grown);
+        QCOMPARE(grown->lineCount(), whole->lineCount());
+        for (std::size_t i = 0; i < whole->lineCount(); ++i)
+            QCOMPARE(grown->cells(i, 3), whole->cells(i, 3));
+        QCOMPARE(grown->widestFields(), whole->widestFields());
+        QCOMPARE(grown->notes().delimitedRecords, whole->notes().delimitedRecords);
+        QCOMPARE(grown->notes().widerRecords, whole->notes().widerRecords);
+        QCOMPARE(grown->change(), FileChange::None);
+        QCOMPARE(old->cells(0, 3), whole->cells(0, 3)); // the old records still read
     }
 
     // Rows are read after the load: a file changed in between never passes off

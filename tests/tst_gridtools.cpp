@@ -75,10 +75,11 @@ struct OpenWindow {
     }
     QString status() const { return w.findBar()->status(); }
     // Opens three million rows and starts a search that takes seconds: ignoring
-    // case, k may stand for the Kelvin sign, which the file holds, so every cell
-    // is cut and looked at.
+    // case, k may stand for the Kelvin sign, and every line holds a sign that
+    // folds (a long s), so every cell is cut and looked at.
     bool startLongSearch() {
-        if (!open(QByteArray("alpha,beta,gamma\n").repeated(3'000'000) + "x,\xe2\x84\xaa,y\n"))
+        if (!open(QByteArray("alpha,be\xc5\xbfta,gamma\n").repeated(3'000'000) +
+                  "x,\xe2\x84\xaa,y\n"))
             return false;
         QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
         w.findBar()->textBox()->setText("k");

@@ -233,8 +233,6 @@ private slots:
                                     << "Not a regular file";
         QTest::newRow("device") << "/dev/zero"
                                 << "Not a regular file";
-        QTest::newRow("larger than memory") << "huge.csv"
-                                            << "The file is too large for the memory available (";
     }
     void failedReadLeavesTheGridAsItWas() {
         QFETCH(QString, name);
@@ -246,7 +244,6 @@ private slots:
         const QString good = env.writeFile("good.csv", "alpha,beta\r\n");
         QDir(env.workDir()).mkdir("adir");
         QVERIFY(env.makePipe("apipe"));
-        QVERIFY(env.writeSparseFile("huge.csv", qint64(1) << 40)); // 1 TiB of nothing
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, good);
@@ -256,9 +253,7 @@ private slots:
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
         const QString expected = QString("Cannot open file \"%1\". %2").arg(bad, reason);
-        QVERIFY2(env.messages[0].text == expected + "." ||
-                     (reason.endsWith('(') && env.messages[0].text.startsWith(expected)),
-                 qPrintable(env.messages[0].text));
+        QCOMPARE(env.messages[0].text, expected + ".");
         QCOMPARE(row(w, 0), QStringList({"alpha", "beta"}));
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
         QCOMPARE(w.lblFileOrigin->text(), good);

@@ -12,26 +12,48 @@ DataFile::DataFile(std::shared_ptr<const TextSource> text, std::size_t textSize,
     : m_text(std::move(text)), m_textSize(textSize), m_encoding(encoding), m_rule(std::move(rule)),
       m_widestFields(std::move(widestFields)), m_header(header), m_notes(notes) {
     for (auto& segment : lineStarts) {
-        if (!segment.empty())
-            m_lineStarts.push_back(std::move(segment));
-    }
-    for (const auto& segment : m_lineStarts) {
-        m_segmentFirst.push_back(m_lineCount);
-        m_lineCount += segment.size();
+        const std::size_t count = segment.size();
+        addSegment(std::make_shared<const LineStarts>(std::move(segment)), count);
     }
 }
 
+void DataFile::addSegment(std::shared_ptr<const LineStarts> starts, std::size_t count) {
+    if (count == 0)
+        return;
+    m_segmentFirst.push_back(m_lineCount);
+    m_lineCount += count;
+    m_lineStarts.push_back({std::move(starts), count});
+}
+
+std::shared_ptr<const DataFile> DataFile::grown(std::shared_ptr<const TextSource> text,
+                                                std::size_t textSize, std::size_t dropped,
+                                                LineStarts more, std::vector<int> widestFields,
+                                                LoadNotes notes) const {
+    auto file = std::make_shared<DataFile>(std::move(text), textSize, m_encoding, m_rule,
+                                           std::vector<LineStarts>(), std::move(widestFields),
+                                           m_header, notes);
+    std::size_t kept = m_lineCount - std::min(dropped, m_lineCount);
+    for (const Segment& segment : m_lineStarts) {
+        const std::size_t count = std::min(segment.count, kept);
+        file->addSegment(segment.starts, count);
+        kept -= count;
+    }
+    const std::size_t count = more.size();
+    file->addSegment(std::make_shared<const LineStarts>(std::move(more)), count);
+    return file;
+}
+
 std::size_t DataFile::nextStart(std::size_t seg, std::size_t k) const {
-    if (k + 1 < m_lineStarts[seg].size())
-        return m_lineStarts[seg][k + 1];
-    return seg + 1 < m_lineStarts.size() ? m_lineStarts[seg + 1][0] : m_textSize;
+    if (k + 1 < m_lineStarts[seg].count)
+        return (*m_lineStarts[seg].starts)[k + 1];
+    return seg + 1 < m_lineStarts.size() ? (*m_lineStarts[seg + 1].starts)[0] : m_textSize;
 }
 
 std::pair<std::size_t, std::size_t> DataFile::startAndNext(std::size_t i) const {
     const auto seg = std::size_t(std::upper_bound(m_segmentFirst.begin(), m_segmentFirst.end(), i) -
                                  m_segmentFirst.begin() - 1);
     const std::size_t k = i - m_segmentFirst[seg];
-    return {m_lineStarts[seg][k], nextStart(seg, k)};
+    return {(*m_lineStarts[seg].starts)[k], nextStart(seg, k)};
 }
 
 ByteSpan DataFile::line(std::size_t i) const {

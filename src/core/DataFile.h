@@ -41,8 +41,8 @@ struct RowBlock {
     QStringList cells(std::size_t k, int columns) const;
     // The fields of record k cut into spans (at most columns of them); returns
     // how many the record has, up to columns.
-    int cut(std::size_t k, int columns, ByteSpan* spans) const {
-        return cutFields(text, records[k], rule, columns, spans);
+    int cut(std::size_t k, int columns, ByteSpan* spans, bool* moreFields = nullptr) const {
+        return cutFields(text, records[k], rule, columns, spans, moreFields);
     }
     // Field span's text as shown: trimmed, its quotes taken off.
     QString fieldOf(ByteSpan span) const { return fieldText(text, span, rule, encoding, true); }
@@ -86,6 +86,14 @@ public:
     // How the file stands now against what was indexed.
     FileChange change() const { return m_text->change(); }
 
+    // The records of the same file once it has grown: these, without the last
+    // dropped, and more after them, read from text that now ends at textSize.
+    std::shared_ptr<const DataFile> grown(std::shared_ptr<const TextSource> text,
+                                          std::size_t textSize, std::size_t dropped,
+                                          LineStarts more, std::vector<int> widestFields,
+                                          LoadNotes notes) const;
+    const SplitRule& rule() const { return m_rule; }
+
     // Records first..first+count-1 (fewer at the file's end) as one block.
     RowBlock rows(std::size_t first, std::size_t count) const;
     // Hands visit the records [first, last) in order, a block of about
@@ -99,13 +107,19 @@ private:
     std::size_t m_textSize;
     TextEncoding m_encoding;
     SplitRule m_rule;
-    std::vector<LineStarts> m_lineStarts;    // in segments, in order
+    // The index in segments, in order; a file that grew shares its earlier ones.
+    struct Segment {
+        std::shared_ptr<const LineStarts> starts;
+        std::size_t count; // of its starts that are records here
+    };
+    std::vector<Segment> m_lineStarts;
     std::vector<std::size_t> m_segmentFirst; // first line of each segment
     std::size_t m_lineCount = 0;
     std::vector<int> m_widestFields;
     ByteSpan m_header;
     LoadNotes m_notes;
 
+    void addSegment(std::shared_ptr<const LineStarts> starts, std::size_t count);
     std::size_t nextStart(std::size_t segment, std::size_t k) const;
     // Where record i starts, and where the next record (or the text) does.
     std::pair<std::size_t, std::size_t> startAndNext(std::size_t i) const;

@@ -379,17 +379,18 @@ struct RangeScan {
     bool countUtf8;
     std::size_t chunk;
     bool validUtf8 = true;
+    std::size_t textEnd = 0; // where the text read ends: at end, or where a NUL stands
 
     void run(ScanOutput& out, LoadProgress* progress, const std::atomic<bool>& stop) {
         auto scanner = makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out,
                                         rule.literalQuote);
         RangeReader reader(file, nullptr, begin, end, chunk, progress, stop);
-        reader.setOptions(false, false);
+        reader.setOptions(true, false);
         Feeder feeder{*scanner, begin};
         scanner->start(begin);
         std::size_t from, to, checked = begin;
         while (!feeder.full && reader.next(&from, &to)) {
-            const bool whole = to == end;
+            const bool whole = to == end || reader.done();
             feeder.feedChunk(reader, to, whole);
             if (countUtf8 && validUtf8) {
                 const char* at = reader.data() + (checked - reader.base());
@@ -398,8 +399,9 @@ struct RangeScan {
                 checked = upTo;
             }
         }
+        textEnd = reader.readEnd();
         if (!feeder.full)
-            scanner->finish(end);
+            scanner->finish(textEnd);
     }
 };
 
@@ -674,7 +676,7 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
     if (buffer)
         text = std::make_shared<MemoryText>(std::move(buffer), s.textEnd);
     else
-        text = std::make_shared<FileText>(std::move(file), s.textEnd, readBlock);
+        text = std::make_shared<FileText>(file, s.textEnd, file->opened(), readBlock);
     return std::make_shared<const DataFile>(std::move(text), s.textEnd, s.encoding, s.rule,
                                             std::move(segments), std::move(widest), s.header,
                                             s.notes);
@@ -817,4 +819,67 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     if (!scanned)
         return nullptr;
     return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer), request.readBlock);
+}
+
+namespace {
+
+// How many fields record i of file has, counted as the scan counts them.
+std::size_t fieldsOf(const DataFile& file, std::size_t i, int columns) {
+    const RowBlock block = file.rows(i, 1);
+    std::vector<ByteSpan> spans(std::size_t(columns) + 1);
+    bool more = false;
+    const int count = block.size() ? block.cut(0, columns, spans.data(), &more) : 0;
+    return more ? std::size_t(columns) + 1 : std::size_t(count);
+}
+
+} // namespace
+
+std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress) {
+    const auto* text = dynamic_cast<const FileText*>(&file.text());
+    const SplitRule& rule = file.rule();
+    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || rule.literalQuote != kNone ||
+        !rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
+        return nullptr;
+    const FileReader& reader = *text->reader();
+    const FileIdentity now = reader.now();
+    const auto size = std::size_t(now.size);
+    if (size <= file.textSize())
+        return nullptr;
+    // The last record is read again: it may have been cut short by the end of
+    // what was written then.
+    const std::size_t last = file.lineCount() - 1;
+    const auto columns = int(file.widestFields().size());
+    Scanned s(columns);
+    s.available = availableMemory();
+    s.rule = rule;
+    const std::uint64_t spare = s.available > kMemoryReserve ? s.available - kMemoryReserve : 0;
+    s.lineLimit = s.head.lineLimit = std::size_t(
+        std::min<std::uint64_t>(kMaxLoadableLines - last, spare / sizeof(std::uint32_t)));
+    const std::atomic<bool> go{false};
+    RangeScan scan{reader,
+                   file.recordStart(last),
+                   size,
+                   rule,
+                   file.encoding() == TextEncoding::Utf8,
+                   std::size_t(1) << 20};
+    scan.run(s.head, progress, go);
+    if ((progress && progress->cancelled()) || !scan.validUtf8)
+        return nullptr;
+    s.textEnd = scan.textEnd;
+    if (s.head.tooManyLines) {
+        if (s.lineLimit < kMaxLoadableLines - last)
+            throwTooLarge(reader.path(), indexNeeded(s), s.available);
+        throwTooManyLines(reader.path());
+    }
+    std::vector<int> widest = file.widestFields();
+    for (std::size_t n = 0; n < widest.size(); ++n)
+        widest[n] = std::max(widest[n], int(std::min<std::int64_t>(s.head.widest[n], INT_MAX / 8)));
+    LoadNotes notes = file.notes();
+    const std::size_t lastFields = fieldsOf(file, last, columns);
+    notes.fileSize = size;
+    notes.cutAtNul = s.textEnd < size;
+    notes.delimitedRecords += s.head.delimitedRecords - (lastFields > 1);
+    notes.widerRecords += s.head.widerRecords - (lastFields > std::size_t(columns));
+    return file.grown(std::make_shared<FileText>(text->reader(), s.textEnd, now, text->blockSize()),
+                      s.textEnd, 1, std::move(s.head.starts), std::move(widest), notes);
 }

@@ -44,3 +44,10 @@ inline constexpr std::size_t kMaxLoadableLines = 80'000'000;
 // when the file cannot be read or does not fit in the memory available.
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request,
                                              LoadProgress* progress = nullptr);
+
+// The records of a file that has grown since it was loaded into file: those of
+// file, its last one read again (it may have been written only in part), and the
+// new ones after it. Nothing when the new text cannot be indexed on its own (text
+// held in memory, a quote left open, comment lines, text no longer UTF-8) or
+// when cancelled: the file is then loaded afresh.
+std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress = nullptr);

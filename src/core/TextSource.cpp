@@ -15,9 +15,9 @@ TextPiece MemoryText::read(std::size_t begin, std::size_t end) const {
 }
 
 FileText::FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
-                   std::size_t blockSize)
+                   const FileIdentity& indexedAs, std::size_t blockSize)
     : m_reader(std::move(reader)), m_textEnd(textEnd),
-      m_blockSize(std::max<std::size_t>(1, blockSize)), m_judged(m_reader->opened()),
+      m_blockSize(std::max<std::size_t>(1, blockSize)), m_indexedAs(indexedAs), m_judged(indexedAs),
       m_blocks(kCachedBlocks) {
     m_tail.resize(std::min(kTailSize, m_textEnd));
     const std::ptrdiff_t n =
@@ -33,7 +33,7 @@ bool FileText::stillHolds() const {
             return m_holds;
     }
     bool holds = now.size >= m_textEnd;
-    if (holds && now.modifiedNs != m_reader->opened().modifiedNs) {
+    if (holds && now.modifiedNs != m_indexedAs.modifiedNs) {
         std::vector<char> tail(m_tail.size());
         const std::ptrdiff_t n =
             m_reader->readAt(m_textEnd - tail.size(), tail.data(), tail.size());
@@ -55,7 +55,7 @@ FileChange FileText::change() const {
     FileIdentity atPath;
     if (!m_reader->identityAtPath(&atPath) || !atPath.sameFile(m_reader->opened()))
         return FileChange::Replaced;
-    return m_judged.size > m_reader->opened().size ? FileChange::Grew : FileChange::None;
+    return m_judged.size > m_indexedAs.size ? FileChange::Grew : FileChange::None;
 }
 
 TextPiece FileText::read(std::size_t begin, std::size_t end) const {

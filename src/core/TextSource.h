@@ -55,12 +55,14 @@ private:
 // read from it: bytes of another text never pass for the rows that were indexed.
 class FileText final : public TextSource {
 public:
+    // The text was indexed when the file stood as indexedAs.
     FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
-             std::size_t blockSize = kBlockSize);
+             const FileIdentity& indexedAs, std::size_t blockSize = kBlockSize);
     TextPiece read(std::size_t begin, std::size_t end) const override;
     FileChange change() const override;
 
     const std::shared_ptr<const FileReader>& reader() const { return m_reader; }
+    std::size_t blockSize() const { return m_blockSize; }
 
     static constexpr std::size_t kBlockSize = std::size_t(64) << 10;
     static constexpr std::size_t kCachedBlocks = 64;
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<const FileReader> m_reader;
     std::size_t m_textEnd;
     std::size_t m_blockSize;
+    FileIdentity m_indexedAs;
     std::vector<char> m_tail;
     mutable FileIdentity m_judged; // the identity the verdict below was made for
     mutable bool m_holds = true;
