@@ -98,6 +98,19 @@ QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
     return parts.join(u' ');
 }
 
+QString outdatedNotice(FileChange change) {
+    switch (change) {
+    case FileChange::Replaced:
+        return QStringLiteral("Another file now has this name; the rows shown are those of the "
+                              "file that was read.");
+    case FileChange::Grew:
+        return QStringLiteral("The file has grown; read it again to see its new records.");
+    default:
+        return QStringLiteral("The file has changed on disk; read it again to see what it holds "
+                              "now.");
+    }
+}
+
 QString helpText() {
     QStringList lines;
     for (const char* line : kHelpLines)

@@ -6,11 +6,12 @@
 #include "platform/PlatformError.h"
 #include "platform/Settings.h"
 #include "platform/TextCodec.h"
-#include "ui/Dialogs.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
+#include "ui/Dialogs.h"
+#include "ui/FileFollower.h"
 #include "ui/FindBar.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -74,6 +76,11 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_findBar->installEventFilter(this);
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
+    m_follower = new FileFollower(this);
+    connect(m_follower, &FileFollower::grown, this,
+            [this](std::shared_ptr<const DataFile> file) { showGrownFile(std::move(file)); });
+    connect(m_follower, &FileFollower::outdated, this,
+            [this](FileChange change) { showOutdated(change); });
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -96,6 +103,9 @@ void TfQuorvel::connectHandlers() {
     bind(btnCreateNewFileType, &QPushButton::clicked, &TfQuorvel::btnCreateNewFileTypeClick);
     bind(btnHelp, &QPushButton::clicked, &TfQuorvel::btnHelpClick);
     bind(btnAbout, &QPushButton::clicked, &TfQuorvel::btnAboutClick);
+    bind(btnReload, &QPushButton::clicked, &TfQuorvel::btnReloadClick);
+    bind(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated,
+         &TfQuorvel::btnReloadClick);
 }
 
 void TfQuorvel::InitWindow() {
@@ -139,12 +149,18 @@ void TfQuorvel::layOutGrid() {
         bottom -= barHeight;
         m_findBar->setGeometry(margin, bottom, width() - 2 * margin, barHeight);
     }
-    // A notice about the file stands in a strip of its own above the grid.
+    // A notice about the file stands in a strip of its own above the grid, the
+    // button that reads the file again at its right when the file has changed.
     int top = m_gridTop;
     if (!lblNotice->isHidden()) {
-        const int noticeWidth = width() - 2 * margin;
-        const int noticeHeight = lblNotice->heightForWidth(noticeWidth);
+        const int reloadWidth = btnReload->isHidden() ? 0 : btnReload->sizeHint().width();
+        const int noticeWidth = width() - 2 * margin - (reloadWidth ? reloadWidth + margin : 0);
+        const int noticeHeight = std::max(lblNotice->heightForWidth(noticeWidth),
+                                          reloadWidth ? btnReload->sizeHint().height() : 0);
         lblNotice->setGeometry(margin, top, noticeWidth, noticeHeight);
+        if (reloadWidth)
+            btnReload->setGeometry(width() - margin - reloadWidth, top, reloadWidth,
+                                   btnReload->sizeHint().height());
         top += noticeHeight + margin / 2;
     }
     strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
@@ -187,6 +203,42 @@ void TfQuorvel::FillTypeList() {
 
 void TfQuorvel::ClearGrid() {
     m_model->clearRows(kRowsAfterTypeChoice);
+    followShownFile();
+}
+
+void TfQuorvel::followShownFile() {
+    m_outdated.clear();
+    btnReload->hide();
+    m_follower->follow(m_model->file());
+}
+
+void TfQuorvel::showGrownFile(std::shared_ptr<const DataFile> file) {
+    // A view at the end follows the file as it grows.
+    const QScrollBar* bar = strgrd->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    m_model->showGrownFile(file);
+    showRecordCount(file.get());
+    if (atEnd)
+        strgrd->scrollToBottom();
+}
+
+void TfQuorvel::showOutdated(FileChange change) {
+    m_outdated = QuorvelConst::outdatedNotice(change);
+    showNotice(m_model->file().get());
+    btnReload->show();
+    layOutGrid();
+}
+
+void TfQuorvel::btnReloadClick() {
+    if (!m_model->file())
+        return;
+    const QModelIndex current = strgrd->currentIndex();
+    if (!LoadDataFile())
+        return;
+    if (current.isValid() && current.row() < m_model->rowCount()) {
+        strgrd->setCurrentIndex(m_model->index(current.row(), current.column()));
+        strgrd->scrollTo(strgrd->currentIndex());
+    }
 }
 
 void TfQuorvel::LoadTypeDescription() {
@@ -401,6 +453,7 @@ void TfQuorvel::restore(const ShownFile& shown) {
         return;
     }
     m_model->showFile(file, shown.filledColumns);
+    followShownFile();
     showRecordCount(file.get()); // the file may have changed on disk since it was shown
     for (int c = 0; c < int(shown.widths.size()); ++c)
         strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
@@ -436,6 +489,7 @@ bool TfQuorvel::LoadDataFile() {
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
     m_shownRequest = request;
+    followShownFile();
     showRecordCount(file.get());
     showHeaderCaptions(*file);
     return true;
@@ -459,6 +513,8 @@ void TfQuorvel::showNotice(const DataFile* file) {
              : QString();
     if (file && m_guess)
         notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
+    if (file && !m_outdated.isEmpty())
+        notice = (m_outdated + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->setVisible(!notice.isEmpty());
     layOutGrid();

@@ -20,6 +20,8 @@ class GridTools;
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
 // being viewed.
+class FileFollower;
+
 class TfQuorvel : public QWidget, public Ui::TfQuorvel {
     Q_OBJECT
 public:
@@ -85,6 +87,8 @@ public:
     void btnCreateNewFileTypeClick();
     void btnHelpClick();
     void btnAboutClick();
+    // Reads the file shown again, the current row kept where it still exists.
+    void btnReloadClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -127,6 +131,10 @@ private:
     // The grid takes the room below the controls, the find bar when it is open
     // the bottom of it.
     void layOutGrid();
+    // Watches the file now in the grid for changes on disk.
+    void followShownFile();
+    void showGrownFile(std::shared_ptr<const DataFile> file);
+    void showOutdated(FileChange change);
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
@@ -139,6 +147,8 @@ private:
     bool m_centred = false;
     GridTools* m_tools = nullptr;
     FindBar* m_findBar = nullptr;
+    FileFollower* m_follower = nullptr;
+    QString m_outdated; // what is said of a file changed on disk since it was read
     int m_gridTop = 0;
     bool m_placed = false;
 };

@@ -560,6 +560,82 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // A file written on while shown: a view at its end follows it, another view
+    // keeps its place and only the count moves.
+    void aGrowingFileIsFollowed_data() {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("at the end") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void aGrowingFileIsFollowed() {
+        QFETCH(bool, atEnd);
+        TestEnvironment env;
+        env.writeTypeList("Log\r\n");
+        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
+        QByteArray lines;
+        for (int i = 0; i < 200; ++i)
+            lines += "line " + QByteArray::number(i) + ",x\n";
+        const QString path = env.writeFile("log.csv", lines + "line 200,part");
+        TfQuorvel w;
+        w.resize(600, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(chooseType(w, 0));
+        openFile(w, env, path);
+        QCOMPARE(w.gridModel()->rowCount(), 201);
+        if (atEnd)
+            QTest::keyClick(w.strgrd, Qt::Key_End, Qt::ControlModifier);
+        const int topBefore = w.strgrd->rowAt(0);
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("ial\n");
+        for (int i = 201; i < 300; ++i)
+            log.write("line " + QByteArray::number(i) + ",y\n");
+        log.close();
+        QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(), 300, 5000);
+        QCOMPARE(row(w, 200), QStringList({"line 200", "partial"}));
+        QCOMPARE(row(w, 299), QStringList({"line 299", "y"}));
+        QCOMPARE(w.lblRecCount->text(), QString("300 Rows"));
+        QTest::qWait(50);
+        const int bottom = w.strgrd->rowAt(w.strgrd->viewport()->height() - 2);
+        if (atEnd)
+            QCOMPARE(bottom, 299);
+        else
+            QCOMPARE(w.strgrd->rowAt(0), topBefore);
+        QVERIFY(w.btnReload->isHidden());
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // A file written over while shown is not read again on its own: the window
+    // says so and reads it on the user's word, the current row kept.
+    void aChangedFileIsReadAgainOnRequest() {
+        TestEnvironment env;
+        env.writeTypeList("Log\r\n");
+        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
+        const QString path = env.writeFile("log.csv", "a,1\nb,2\nc,3\nd,4\n");
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(chooseType(w, 0));
+        openFile(w, env, path);
+        w.strgrd->setCurrentIndex(w.gridModel()->index(2, 1));
+        QTest::qWait(20);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("new,9\nrows,8\nhere,7\n");
+        file.close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.btnReload->isVisible(), 5000);
+        QVERIFY2(w.lblNotice->text().contains("changed on disk"), qPrintable(w.lblNotice->text()));
+        QCOMPARE(row(w, 0), QStringList({"a", "1"})); // cached, or nothing: never the new text
+        QTest::mouseClick(w.btnReload, Qt::LeftButton);
+        QCOMPARE(row(w, 0), QStringList({"new", "9"}));
+        QCOMPARE(w.gridModel()->rowCount(), 3);
+        QCOMPARE(w.strgrd->currentIndex().row(), 2);
+        QCOMPARE(w.strgrd->currentIndex().column(), 1);
+        QVERIFY(w.btnReload->isHidden());
+        QVERIFY(!w.lblNotice->text().contains("changed on disk"));
+    }
+
     void rowsAreBanded() {
         TestEnvironment env;
         env.writeTypeList("T\r\n");

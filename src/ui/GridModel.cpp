@@ -109,3 +109,14 @@ void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns
         slot = {};
     endResetModel();
 }
+
+void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
+    const int before = m_rows;
+    m_file = std::move(file);
+    for (CachedRow& slot : m_cache)
+        slot = {};
+    setRowCount(int(m_file->lineCount()));
+    // The last record before may have been written only in part then.
+    if (before > 0 && !m_captions.isEmpty())
+        emit dataChanged(index(before - 1, 0), index(before - 1, int(m_captions.size()) - 1));
+}

@@ -35,6 +35,9 @@ public:
     // Shows every line of file, cells cut for the first filledColumns columns.
     void showFile(std::shared_ptr<const DataFile> file, int filledColumns);
 
+    // The same file once it has grown: its new records are added after the others.
+    void showGrownFile(std::shared_ptr<const DataFile> file);
+
     // Every cell of a row as shown, for work on another thread: it holds the file,
     // not the model.
     RowCells rowReader() const;

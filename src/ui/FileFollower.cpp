@@ -1,0 +1,55 @@
+#include "ui/FileFollower.h"
+
+#include "core/DataFileLoader.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+FileFollower::FileFollower(QObject* parent) : QObject(parent) {
+    m_timer.setInterval(kIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &FileFollower::checkNow);
+    connect(&m_growth, &QFutureWatcherBase::finished, this, &FileFollower::indexed);
+}
+
+void FileFollower::follow(std::shared_ptr<const DataFile> file) {
+    m_file = std::move(file);
+    m_told = false;
+    if (m_file)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void FileFollower::checkNow() {
+    if (!m_file || m_told || m_growth.isRunning())
+        return;
+    const FileChange change = m_file->change();
+    if (change == FileChange::None)
+        return;
+    if (change != FileChange::Grew) {
+        m_told = true;
+        emit outdated(change);
+        return;
+    }
+    // Whatever indexing throws (a file too large by now) asks for a new load.
+    m_growing = m_file;
+    m_growth.setFuture(QtConcurrent::run([file = m_file]() -> std::shared_ptr<const DataFile> {
+        try {
+            return loadGrowth(*file);
+        } catch (...) {
+            return nullptr;
+        }
+    }));
+}
+
+void FileFollower::indexed() {
+    const auto file = m_growth.result();
+    if (!m_file || m_told || m_growing != m_file)
+        return; // another file is followed by now
+    if (!file) {
+        m_told = true;
+        emit outdated(FileChange::Grew);
+        return;
+    }
+    m_file = file;
+    emit grown(file);
+}
