@@ -32,6 +32,8 @@
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <QAction>
@@ -45,6 +47,8 @@
 #include <QTest>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -284,6 +288,82 @@ int copy(int argc, char** argv) {
     return 0;
 }
 
+// The load alone, without a window: how long it takes, read in chunks of the
+// given size, and the peak memory of the process.
+int load(char** argv) {
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    LoadRequest request{path, QStringLiteral(","), std::atoi(argv[2])};
+    request.quoted = std::string(argv[2]).back() == 'q';
+    if (const char* chunk = std::getenv("QUORVEL_READ_CHUNK"))
+        request.readChunk = std::size_t(std::atol(chunk));
+    QElapsedTimer timer;
+    timer.start();
+    const auto file = loadDataFile(request);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("load %s rows=%zu load_ms=%.1f peak_rss_kib=%ld\n",
+                qPrintable(QFileInfo(path).fileName()), file ? file->lineCount() : 0, ms,
+                usage.ru_maxrss);
+    return 0;
+}
+
+// A log written on at ten thousand lines a second while the window shows its
+// end: how far behind the last row on screen is, every 100 ms for ten seconds,
+// and how the memory grows. Each line starts with the time it was written.
+int follow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    std::FILE* log = std::fopen(QFile::encodeName(path).constData(), "ab");
+    if (!log)
+        return 1;
+    for (int i = 0; i < 100'000; ++i)
+        std::fprintf(log, "%lld,start,%d\n", static_cast<long long>(nowMs()), i);
+    std::fflush(log);
+    BenchTypes types(3, false);
+    TfQuorvel window;
+    if (!showWithType(window))
+        return 1;
+    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
+    window.btnOpenFile->click();
+    QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
+    const long startKiB = peakResidentKiB();
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int tick = 0; writing; ++tick) {
+            for (int i = 0; i < 1000; ++i)
+                std::fprintf(log, "%lld,more,%d\n", static_cast<long long>(nowMs()), i);
+            std::fflush(log);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    double worst = 0, total = 0;
+    int samples = 0, shownAtEnd = 0;
+    for (int sample = 0; sample < 100; ++sample) {
+        QTest::qWait(100);
+        const int last = window.gridModel()->rowCount() - 1;
+        const double behind = double(nowMs() - window.gridModel()->cell(last, 0).toLongLong());
+        worst = std::max(worst, behind);
+        total += behind;
+        ++samples;
+        shownAtEnd += window.strgrd->rowAt(window.strgrd->viewport()->height() - 2) == last;
+    }
+    writing = false;
+    writer.join();
+    std::fclose(log);
+    std::printf("follow rows=%d behind_ms_mean=%.0f behind_ms_worst=%.0f at_end=%d/%d "
+                "rss_start_kib=%ld peak_rss_kib=%ld\n",
+                window.gridModel()->rowCount(), total / samples, worst, shownAtEnd, samples,
+                startKiB, peakResidentKiB());
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -303,6 +383,10 @@ int main(int argc, char** argv) {
         restartWithHugePageHeap(argv); // as the program does when it starts
         return open(argc, argv);
     }
+    if (mode == "follow" && argc == 2)
+        return follow(argc, argv);
+    if (mode == "load" && argc == 4)
+        return load(argv);
     if (mode == "warm" && argc == 3)
         return warm(std::atol(argv[2]));
     if (mode == "naive" && argc == 4)
@@ -314,7 +398,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
-        "<file>... | warm <MiB> | naive <columns> <file> | find <columns> <file> | "
+        "<file>... | load <columns>[q] <file> | follow | warm <MiB> | naive <columns> <file> | "
+        "find <columns> <file> | "
         "copy <file>\n");
     return 2;
 }

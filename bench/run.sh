@@ -3,12 +3,12 @@
 # in them, against `wc -l` on the same file in the same run; and copying 100,000
 # rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find copy naive, all by default)
+# parts: open quoted find copy naive limited follow, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find copy naive}
+parts=${*:-open quoted find copy naive limited follow}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench >/dev/null
@@ -92,4 +92,26 @@ fi
 if wants naive; then
     echo "== the per-field routines against the one-pass load on a 10 MB file"
     "$bench" naive 7 "$small"
+fi
+if wants limited; then
+    echo "== the 10-million-line file opened and scrolled to its end with 256 MiB of memory allowed"
+    limit=$((256 << 20))
+    if systemd-run --quiet --scope -p MemoryMax=256M true 2>/dev/null; then
+        limited=(systemd-run --quiet --scope -p MemoryMax=256M)
+    else # a control group of our own (version 1 memory controller, as root)
+        group=/sys/fs/cgroup/memory/quorvel-bench
+        mkdir -p "$group" && echo "$limit" >"$group/memory.limit_in_bytes"
+        limited=(bash -c 'echo $$ >"$0/cgroup.procs" && exec "${@}"' "$group")
+    fi
+    cat "$file7" >/dev/null
+    out=$(QT_QPA_PLATFORM=offscreen "${limited[@]}" "$bench" open 7 "$file7" 2>/dev/null) &&
+        echo "    $out" || echo "    failed (status $?)"
+    if [ -n "${group:-}" ]; then
+        echo "    group peak $(($(cat "$group/memory.max_usage_in_bytes") >> 20)) MiB, limit hit $(cat "$group/memory.failcnt") times"
+        rmdir "$group" 2>/dev/null || true
+    fi
+fi
+if wants follow; then
+    echo "== a log written on at 10,000 lines a second while its end is shown, for ten seconds"
+    QT_QPA_PLATFORM=offscreen "$bench" follow 2>/dev/null
 fi

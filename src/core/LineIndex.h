@@ -25,6 +25,8 @@ public:
         const std::size_t k = m_size & kChunkMask;
         if (k == 0)
             grow(start); // throws std::bad_alloc
+        else if (k == m_chunks.back().capacity)
+            enlarge(m_chunks.back());
         Chunk& chunk = m_chunks.back();
         const std::uint64_t distance = start - chunk.base;
         if (chunk.narrow && distance <= UINT32_MAX)
@@ -43,17 +45,22 @@ public:
 
 private:
     struct Chunk {
+        std::size_t capacity = 0; // of narrow
         std::uint64_t base = 0;
         std::uint32_t* narrow = nullptr;
         std::uint64_t* wide = nullptr;
     };
     void grow(std::uint64_t base);
+    // A first chunk starts small, so that a short index (the lines a growing file
+    // gained) takes little, and doubles up to a whole chunk.
+    void enlarge(Chunk& chunk);
     // The chunk's starts as 64-bit offsets, converted once when first needed.
     std::uint64_t* widen(Chunk& chunk, std::size_t filled);
 
     static constexpr std::size_t kChunkBits = 19; // 2 MiB of 32-bit distances
     static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
     static constexpr std::size_t kChunkMask = kChunkSize - 1;
+    static constexpr std::size_t kFirstCapacity = 1024;
     std::vector<Chunk> m_chunks;
     std::size_t m_size = 0;
 };
