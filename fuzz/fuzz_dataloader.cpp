@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int columns = input.ConsumeIntegralInRange(1, 30);
     LoadRequest request;
     request.readChunk = input.ConsumeIntegralInRange<std::size_t>(1, 64);
+    request.readBlock = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
     const std::string bytes = input.ConsumeRemainingBytesAsString();
     const QByteArray text = QByteArray::fromStdString(bytes);

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.headerLine = input.ConsumeBool();
     request.measuredColumns = input.ConsumeIntegralInRange(1, 12);
     request.readChunk = input.ConsumeIntegralInRange<std::size_t>(1, 64);
+    request.readBlock = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
     request.path = scratchDirectory() + QStringLiteral("/data.txt");

@@ -449,12 +449,18 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
     const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
     if (n < 0)
         return std::nullopt;
-    const auto held = std::size_t(n);
+    auto held = std::size_t(n);
+    // The text ends at a NUL, or where the file does.
+    const void* nul = std::memchr(start.data(), 0, held);
+    const bool textEndsHere = nul || held == size;
+    if (nul)
+        held = std::size_t(static_cast<const char*>(nul) - start.data());
     if (begin >= held)
         return begin;
     SplitRule probe = rule;
     const std::size_t end = recordEndClosingQuotes(start.data(), begin, held, probe);
-    if (probe.literalQuote != rule.literalQuote || (end + 1 >= held && held < size))
+    // Past a CR at the end of what was read an LF may follow.
+    if (probe.literalQuote != rule.literalQuote || (!textEndsHere && end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
     return afterBreak(start.data(), end, held);
