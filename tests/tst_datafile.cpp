@@ -324,6 +324,32 @@ private slots:
         QCOMPARE(file->widestFields(), std::vector<int>({1, 3}));
     }
 
+    // The header line's bytes count in telling the encoding as much as the
+    // records' do, and it ends at a NUL as the text does.
+    void theHeaderLineCountsForTheEncoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<int>("records");
+        QTest::newRow("Windows-1252 header")
+            << QByteArray("h\xfc,x\na,b\n") << QStringList({"h\u00fc", "x"}) << 1;
+        QTest::newRow("ends at a NUL")
+            << QByteArray("J\x82me,\0\xf5\xde") << QStringList({"J\u201ame", ""}) << 0;
+        QTest::newRow("UTF-8 header")
+            << QByteArray("h\xc3\xbc,x\na,b\n") << QStringList({"h\u00fc", "x"}) << 1;
+    }
+    void theHeaderLineCountsForTheEncoding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        QFETCH(int, records);
+        TestEnvironment env;
+        LoadRequest request{env.writeFile("data.csv", bytes), ",", 2};
+        request.headerLine = true;
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        QCOMPARE(file->headerCells(2), header);
+        QCOMPARE(file->lineCount(), std::size_t(records));
+    }
+
     void failuresAreReported() {
         TestEnvironment env;
         QDir().mkdir("adir");

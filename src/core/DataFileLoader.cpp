@@ -444,14 +444,14 @@ bool rescan(const FileReader& file, std::size_t begin, std::size_t at, const Spl
 // the records after it start, or nothing when it is longer than kHeaderRoom or
 // leaves a quote open.
 std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, std::size_t size,
-                                    SplitRule& rule, ByteSpan* header) {
+                                    SplitRule& rule, ByteSpan* header, bool* validUtf8) {
     std::vector<char> start(std::min(size, kHeaderRoom));
     const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
     if (n < 0)
         return std::nullopt;
     auto held = std::size_t(n);
     // The text ends at a NUL, or where the file does.
-    const void* nul = std::memchr(start.data(), 0, held);
+    const void* nul = held > 0 ? std::memchr(start.data(), 0, held) : nullptr;
     const bool textEndsHere = nul || held == size;
     if (nul)
         held = std::size_t(static_cast<const char*>(nul) - start.data());
@@ -463,6 +463,7 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
     if (probe.literalQuote != rule.literalQuote || (!textEndsHere && end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
+    *validUtf8 = isValidUtf8(start.data() + begin, end - begin);
     return afterBreak(start.data(), end, held);
 }
 
@@ -477,8 +478,9 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     s.rule = SplitRule::from(request.delimiter, request.quoted, QString(), request.headerLine,
                              TextEncoding::Utf8);
     std::size_t begin = textBegin;
+    bool headerUtf8 = true; // the records are checked when they are scanned again
     if (request.headerLine) {
-        const auto after = headerOf(file, textBegin, size, s.rule, &s.header);
+        const auto after = headerOf(file, textBegin, size, s.rule, &s.header, &headerUtf8);
         if (!after)
             return std::nullopt;
         begin = *after;
@@ -555,7 +557,8 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
         (s.rule.literalQuote == kNone || s.rule.literalQuote >= second.firstLine);
     Scanned again = withoutScan(s);
     if (rescan(file, begin, splitHolds ? second.firstLine : s.textEnd, s.rule, nonAscii, chunk,
-               progress, again))
+               progress, again) &&
+        headerUtf8)
         return again;
     if (progress && progress->cancelled())
         return std::nullopt;
