@@ -89,6 +89,23 @@ struct GeneratedFile {
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(w.strgrd, key, modifiers);
     }
+    QList<int> widths() const {
+        QList<int> out;
+        for (int c = 0; c < model()->columnCount(); ++c)
+            out << w.strgrd->columnWidth(c);
+        return out;
+    }
+    // Clicks the number of the view's row, with modifiers.
+    void clickRowNumber(int viewRow, Qt::KeyboardModifiers modifiers = {}) {
+        QHeaderView* numbers = w.strgrd->verticalHeader();
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(numbers->width() / 2, numbers->sectionViewportPosition(viewRow) +
+                                                           numbers->sectionSize(viewRow) / 2));
+    }
+    void clickCell(int viewRow, int column, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect cell = w.strgrd->visualRect(model()->index(viewRow, column));
+        QTest::mouseClick(w.strgrd->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
     QString copied() {
         QApplication::clipboard()->clear();
         QTest::keyClick(w.strgrd, Qt::Key_C, Qt::ControlModifier);
@@ -166,6 +183,8 @@ private slots:
     void ctrlEndShowsTheLastRecordAndItsNumber() {
         GeneratedFile f(kSmallWindow);
         QVERIFY(f.open());
+        f.w.strgrd->setColumnWidth(1, 77);
+        const QList<int> widths = f.widths();
         f.key(Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(f.currentRow(), kRows - 1);
         QCOMPARE(f.currentText(), QString("name3000"));
@@ -177,6 +196,7 @@ private slots:
         QCOMPARE(f.currentRow(), 0);
         QCOMPARE(f.currentText(), QString("r1"));
         QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.widths(), widths);
     }
 
     // Only a file longer than the window gets the scroll bar over all rows.
@@ -294,6 +314,47 @@ private slots:
         f.key(Qt::Key_Down, Qt::ShiftModifier);
         f.key(Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(f.copied(), QString("r2701\t900\nr2702\t907"));
+    }
+
+    // Ctrl+A selects every row, not only those in the window.
+    void selectAllTakesEveryRow() {
+        GeneratedFile f(kSmallWindow);
+        QVERIFY(f.open());
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        const QStringList lines = f.copied().split('\n');
+        QCOMPARE(lines.size(), kRows);
+        QCOMPARE(lines.first(), QString("r1\t0\tname1"));
+        QCOMPARE(lines.last(), QString("r3000\t993\tname3000"));
+    }
+
+    // A choice by Shift and a click reaches back to where it began, also when the
+    // window has moved away from there since.
+    void shiftClickExtendsFromOutsideTheWindow_data() {
+        QTest::addColumn<bool>("byRowNumbers");
+        QTest::newRow("row numbers") << true;
+        QTest::newRow("cells") << false;
+    }
+    void shiftClickExtendsFromOutsideTheWindow() {
+        QFETCH(bool, byRowNumbers);
+        GeneratedFile f(kSmallWindow);
+        QVERIFY(f.open());
+        if (byRowNumbers)
+            f.clickRowNumber(5);
+        else
+            f.clickCell(5, 1);
+        f.rowWindow()->scrollBar()->setValue(2000);
+        QVERIFY(f.model()->windowStart() > 5);
+        const int row = f.w.strgrd->rowAt(0) + 2;
+        const qsizetype shown = qsizetype(f.model()->shownRow(row));
+        if (byRowNumbers)
+            f.clickRowNumber(row, Qt::ShiftModifier);
+        else
+            f.clickCell(row, 2, Qt::ShiftModifier);
+        QCOMPARE(f.currentRow(), shown);
+        const QStringList lines = f.copied().split('\n');
+        QCOMPARE(lines.size(), shown - 5 + 1);
+        QCOMPARE(lines.first(), byRowNumbers ? QString("r6\t35\tname6") : QString("35\tname6"));
+        QCOMPARE(lines.last().section('\t', -1), "name" + QString::number(shown + 1));
     }
 };
 

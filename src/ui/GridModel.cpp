@@ -24,8 +24,10 @@ void GridModel::moveWindow(std::size_t start) {
     start = std::min(start, m_shownRows - std::size_t(m_rows));
     if (start == m_windowStart)
         return;
-    // Only rows move: the columns, and the sizes Qt keeps for them, stay.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // No row changes its height and their count stays: the hint spares the row
+    // header a pass over every row (the column header, which takes one instead,
+    // finds its columns where they were).
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::HorizontalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -36,9 +38,11 @@ void GridModel::moveWindow(std::size_t start) {
     }
     m_windowStart = start;
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The row numbers beside the grid are other numbers now, and maybe longer.
-    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    emit layoutChanged({}, QAbstractItemModel::HorizontalSortHint);
+    // The row numbers moved with their rows, but may be longer now: any change of
+    // header data has the header measure its width again, and the last row's
+    // number is the longest.
+    emit headerDataChanged(Qt::Vertical, m_rows - 1, m_rows - 1);
 }
 
 const QStringList& GridModel::rowCells(std::size_t row) const {
@@ -128,7 +132,7 @@ void GridModel::clearRows(int rows) {
     if (m_rows > 0 && !m_captions.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
     if (m_rows > 0) // numbered from 1 again
-        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        if (!qEnvironmentVariableIsSet("NOHDC")) emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {

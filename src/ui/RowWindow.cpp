@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 
 RowWindow::RowWindow(QTableView* grid, GridModel* model)
-    : QObject(grid), m_grid(grid), m_model(model), m_bar(new QScrollBar(Qt::Vertical, grid)) {
+    : QObject(grid), m_grid(grid), m_cells(grid->viewport()),
+      m_rowNumbers(grid->verticalHeader()->viewport()), m_model(model),
+      m_bar(new QScrollBar(Qt::Vertical, grid)) {
     // The view's scroll bar counts rows of the window: its value is the top row.
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_grid->addScrollBarWidget(m_bar, Qt::AlignTop);
@@ -34,6 +38,8 @@ RowWindow::RowWindow(QTableView* grid, GridModel* model)
             m_selectionParked = false;
     });
     m_grid->installEventFilter(this);
+    m_cells->installEventFilter(this);
+    m_rowNumbers->installEventFilter(this);
 }
 
 bool RowWindow::windowed() const {
@@ -86,16 +92,25 @@ void RowWindow::goTo(CellPosition cell, QAbstractItemView::ScrollHint hint) {
 }
 
 bool RowWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress)
-        beforeKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && watched == m_grid)
+        return beforeKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress && watched == m_cells)
+        return pressOnCells(*static_cast<QMouseEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress && watched == m_rowNumbers)
+        return pressOnRowNumbers(*static_cast<QMouseEvent*>(event));
     return QObject::eventFilter(watched, event);
 }
 
 // The view moves the current cell within the window: the window is moved first
 // where the key would otherwise stop at its edge.
-void RowWindow::beforeKey(const QKeyEvent& key) {
+bool RowWindow::beforeKey(const QKeyEvent& key) {
     if (!windowed())
-        return;
+        return false;
+    if (key.matches(QKeySequence::SelectAll)) {
+        const QScopedValueRollback moving(m_moving, true);
+        select({{0, m_model->shownRowCount() - 1, 0, m_model->columnCount() - 1}});
+        return true;
+    }
     switch (key.key()) {
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -108,7 +123,7 @@ void RowWindow::beforeKey(const QKeyEvent& key) {
                 m_grid->selectionModel()->setCurrentIndex(m_model->index(0, cell->column),
                                                           QItemSelectionModel::NoUpdate);
             }
-            return;
+            return false;
         }
         [[fallthrough]];
     case Qt::Key_Up:
@@ -121,10 +136,62 @@ void RowWindow::beforeKey(const QKeyEvent& key) {
             const std::size_t page = std::size_t(m_grid->verticalScrollBar()->pageStep());
             makeRoomFor(cell->row > page ? cell->row - page : 0, cell->row + page);
         }
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
+}
+
+// The view extends a selection from its current cell; one that has left the
+// window is extended from here.
+bool RowWindow::pressOnCells(const QMouseEvent& press) {
+    if (press.button() != Qt::LeftButton || !(press.modifiers() & Qt::ShiftModifier) ||
+        !m_parkedCurrent || m_grid->currentIndex().isValid())
+        return false;
+    const QModelIndex target = m_grid->indexAt(press.position().toPoint());
+    if (!target.isValid())
+        return false;
+    const CellPosition from = *m_parkedCurrent;
+    const CellPosition to{m_model->shownRow(target.row()), target.column()};
+    selectOnly({std::min(from.row, to.row), std::max(from.row, to.row),
+                std::min(from.column, to.column), std::max(from.column, to.column)},
+               to);
+    return true;
+}
+
+// The view extends a choice of rows by their numbers from a window row: once the
+// window has moved, rows are chosen from here.
+bool RowWindow::pressOnRowNumbers(const QMouseEvent& press) {
+    const int row = m_grid->verticalHeader()->logicalIndexAt(press.position().toPoint());
+    if (press.button() != Qt::LeftButton || row < 0)
+        return false;
+    const std::size_t shown = m_model->shownRow(row);
+    if (!(press.modifiers() & Qt::ShiftModifier) || !m_rowAnchor) {
+        m_rowAnchor = shown;
+        m_rowAnchorWindow = m_model->windowStart();
+        return false;
+    }
+    if (m_rowAnchorWindow == m_model->windowStart())
+        return false;
+    const int column = std::max(0, m_grid->horizontalHeader()->logicalIndexAt(0));
+    selectOnly({std::min(*m_rowAnchor, shown), std::max(*m_rowAnchor, shown), 0,
+                m_model->columnCount() - 1},
+               {shown, column});
+    return true;
+}
+
+void RowWindow::selectOnly(const Rectangle& rectangle, CellPosition cell) {
+    const QScopedValueRollback moving(m_moving, true);
+    QItemSelectionModel* selectionModel = m_grid->selectionModel();
+    selectionModel->clearSelection();
+    const int row = m_model->viewRow(cell.row);
+    m_parkedCurrent.reset();
+    if (row >= 0)
+        selectionModel->setCurrentIndex(m_model->index(row, cell.column),
+                                        QItemSelectionModel::NoUpdate);
+    else
+        m_parkedCurrent = cell;
+    select({rectangle});
 }
 
 void RowWindow::viewScrolled() {
@@ -226,6 +293,7 @@ void RowWindow::select(const std::vector<Rectangle>& rectangles) {
 
 void RowWindow::forget() {
     m_parkedCurrent.reset();
+    m_rowAnchor.reset();
     m_parkedSelection.clear();
     m_selectionParked = false;
     updateBar();

@@ -11,6 +11,7 @@
 
 class GridModel;
 class QKeyEvent;
+class QMouseEvent;
 class QScrollBar;
 class QTableView;
 
@@ -51,7 +52,12 @@ private:
     };
 
     bool windowed() const;
-    void beforeKey(const QKeyEvent& key);
+    // True when the event was dealt with here.
+    bool beforeKey(const QKeyEvent& key);
+    bool pressOnCells(const QMouseEvent& press);
+    bool pressOnRowNumbers(const QMouseEvent& press);
+    // Selects rectangle alone and makes cell current.
+    void selectOnly(const Rectangle& rectangle, CellPosition cell);
     void viewScrolled();
     void barMoved(int value);
     void updateBar();
@@ -63,10 +69,17 @@ private:
     void forget();
 
     QTableView* m_grid;
+    // Events come here while the grid is taken down too: only pointers are compared.
+    QObject* m_cells;
+    QObject* m_rowNumbers;
     GridModel* m_model;
     QScrollBar* m_bar;
     std::optional<CellPosition> m_parkedCurrent;
     std::vector<Rectangle> m_parkedSelection;
     bool m_selectionParked = false;
     bool m_moving = false;
+    // Where rows were last chosen by their numbers, and the window then: the view
+    // keeps that row as a window row.
+    std::optional<std::size_t> m_rowAnchor;
+    std::size_t m_rowAnchorWindow = 0;
 };
