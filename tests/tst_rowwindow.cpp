@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace MainWindowDriver;
@@ -314,6 +315,33 @@ private slots:
         f.key(Qt::Key_Down, Qt::ShiftModifier);
         f.key(Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(f.copied(), QString("r2701\t900\nr2702\t907"));
+    }
+
+    // The view is given a window of rows, whatever their number.
+    void sixHundredMillionRows() {
+        GridModel model(3, 0);
+        QTableView view;
+        view.setModel(&model);
+        auto* rows = new RowWindow(&view, &model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        model.clearRows(600'000'000);
+        QCOMPARE(model.rowCount(), GridModel::windowRows);
+        QCOMPARE(model.shownRowCount(), std::size_t(600'000'000));
+        QScrollBar* bar = rows->scrollBar();
+        QTRY_COMPARE(bar->maximum() + bar->pageStep(), 600'000'000);
+        view.setCurrentIndex(model.index(0, 1));
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(rows->current()->row, std::size_t(599'999'999));
+        QCOMPARE(model.headerData(view.currentIndex().row(), Qt::Vertical, Qt::DisplayRole),
+                 QVariant(qulonglong(600'000'000)));
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(300'000'000);
+        QCOMPARE(model.shownRow(view.rowAt(0)), std::size_t(300'000'000));
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(rows->current()->row, std::size_t(0));
+        QCOMPARE(bar->value(), 0);
     }
 
     // Ctrl+A selects every row, not only those in the window.

@@ -1,7 +1,8 @@
 #include "ui/GridModel.h"
 
 GridModel::GridModel(int columns, int rows, QObject* parent)
-    : QAbstractTableModel(parent), m_shownRows(std::size_t(std::max(0, rows))), m_rows(rows) {
+    : QAbstractTableModel(parent), m_shownRows(std::size_t(std::max(0, rows))),
+      m_rows(std::clamp(rows, 0, std::max(1, windowRows))) {
     for (int c = 0; c < columns; ++c)
         m_captions.append(QString());
 }
@@ -109,9 +110,10 @@ void GridModel::setColumnCount(int columns) {
     }
 }
 
-void GridModel::setRowCount(int rows) {
-    m_shownRows = std::size_t(rows);
+void GridModel::setRowCount(int shownRows) {
+    m_shownRows = std::size_t(shownRows);
     m_windowStart = 0;
+    const int rows = std::min(shownRows, std::max(1, windowRows));
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
@@ -132,7 +134,8 @@ void GridModel::clearRows(int rows) {
     if (m_rows > 0 && !m_captions.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
     if (m_rows > 0) // numbered from 1 again
-        if (!qEnvironmentVariableIsSet("NOHDC")) emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        if (!qEnvironmentVariableIsSet("NOHDC"))
+            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {

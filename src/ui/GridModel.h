@@ -65,7 +65,7 @@ public:
     int filledColumns() const { return m_filledColumns; }
 
 private:
-    void setRowCount(int rows);
+    void setRowCount(int shownRows);
     const QStringList& rowCells(std::size_t row) const;
 
     std::shared_ptr<const DataFile> m_file;

@@ -21,12 +21,15 @@ RowWindow::RowWindow(QTableView* grid, GridModel* model)
     m_grid->addScrollBarWidget(m_bar, Qt::AlignTop);
     m_bar->hide();
     QScrollBar* inner = m_grid->verticalScrollBar();
-    connect(inner, &QScrollBar::rangeChanged, this, &RowWindow::updateBar);
+    // The view sets the page step after the range.
+    connect(inner, &QScrollBar::rangeChanged, this, &RowWindow::updateBar, Qt::QueuedConnection);
     connect(inner, &QScrollBar::valueChanged, this, &RowWindow::viewScrolled);
     connect(m_bar, &QScrollBar::valueChanged, this, &RowWindow::barMoved);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RowWindow::forget);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &RowWindow::forget);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &RowWindow::forget);
+    // Empty rows come in any number without a reset.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &RowWindow::updateBar);
     QItemSelectionModel* selection = m_grid->selectionModel();
     connect(selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
