@@ -57,8 +57,8 @@ public:
     // Shows every line of file, cells cut for the first filledColumns columns.
     void showFile(std::shared_ptr<const DataFile> file, int filledColumns);
 
-    // Every cell of a row as shown, for work on another thread: it holds the file,
-    // not the model.
+    // Every cell of a shown row (counted among all, not in the window), for work
+    // on another thread: it holds the file, not the model.
     RowCells rowReader() const;
 
     std::shared_ptr<const DataFile> file() const { return m_file; }
