@@ -25,7 +25,6 @@
 #include "core/FieldParser.h"
 #include "core/TypeStore.h"
 #include "platform/FileBuffer.h"
-#include "platform/HugePageHeap.h"
 #include "platform/TextLines.h"
 #include "QuorvelMain.h"
 #include "ui/Dialogs.h"
@@ -36,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +51,12 @@
 #include <thread>
 
 namespace {
+
+// The C library's heap in use, small and large blocks.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 long peakResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -162,11 +168,15 @@ int open(int argc, char** argv) {
     for (const QString& path : paths) {
         DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
         QElapsedTimer timer;
-        // The load ends where the grid's reset to the new file begins.
+        // The load ends where the grid's reset to the new file begins; the heap the
+        // grid takes for the file is counted from there to the first screen.
         qint64 loadNs = 0;
+        std::size_t heapBefore = 0;
         const QMetaObject::Connection resetStart =
-            QObject::connect(window.gridModel(), &QAbstractItemModel::modelAboutToBeReset,
-                             [&] { loadNs = timer.nsecsElapsed(); });
+            QObject::connect(window.gridModel(), &QAbstractItemModel::modelAboutToBeReset, [&] {
+                loadNs = timer.nsecsElapsed();
+                heapBefore = heapInUse();
+            });
         timer.start();
         window.btnOpenFile->click();
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
@@ -175,6 +185,7 @@ int open(int argc, char** argv) {
         timer.restart();
         window.strgrd->viewport()->repaint();
         const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
+        const double gridHeapKiB = (double(heapInUse()) - double(heapBefore)) / 1024;
         window.strgrd->setFocus();
         timer.restart();
         QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
@@ -195,10 +206,11 @@ int open(int argc, char** argv) {
         window.gridTools()->resetZoom();
         std::printf("open %s rows=%d open_ms=%.1f (load %.1f, grid %.1f) first_paint_ms=%.1f "
                     "ctrl_end_ms=%.1f page_ms=%.2f resize_paint_ms=%.1f zoom_ms=%.1f "
-                    "peak_rss_kib=%ld\n",
-                    qPrintable(QFileInfo(path).fileName()), window.gridModel()->rowCount(), openMs,
-                    double(loadNs) / 1e6, openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs,
-                    pageMs, resizeMs, zoomMs, peakResidentKiB());
+                    "grid_heap_kib=%.0f peak_rss_kib=%ld\n",
+                    qPrintable(QFileInfo(path).fileName()),
+                    int(window.gridModel()->shownRowCount()), openMs, double(loadNs) / 1e6,
+                    openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs, pageMs, resizeMs,
+                    zoomMs, gridHeapKiB, peakResidentKiB());
         std::fflush(stdout);
     }
     return 0;
@@ -379,10 +391,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && (argc == 5 || argc == 6))
         return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]), argc == 6);
-    if (mode == "open" && argc >= 4) {
-        restartWithHugePageHeap(argv); // as the program does when it starts
+    if (mode == "open" && argc >= 4)
         return open(argc, argv);
-    }
     if (mode == "follow" && argc == 2)
         return follow(argc, argv);
     if (mode == "load" && argc == 4)

@@ -18,6 +18,7 @@
 #include "ui/GridTools.h"
 #include "ui/Pictures.h"
 #include "ui/ProgressWait.h"
+#include "ui/RowWindow.h"
 #include "ui/TextFit.h"
 #include "ui/WindowPlacement.h"
 
@@ -35,7 +36,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -214,12 +214,11 @@ void TfQuorvel::followShownFile() {
 
 void TfQuorvel::showGrownFile(std::shared_ptr<const DataFile> file) {
     // A view at the end follows the file as it grows.
-    const QScrollBar* bar = strgrd->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool atEnd = m_tools->rowWindow()->atEnd();
     m_model->showGrownFile(file);
     showRecordCount(file.get());
     if (atEnd)
-        strgrd->scrollToBottom();
+        m_tools->rowWindow()->showEnd();
 }
 
 void TfQuorvel::showOutdated(FileChange change) {

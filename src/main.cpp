@@ -1,12 +1,9 @@
 #include "CommandLine.h"
-#include "platform/HugePageHeap.h"
 #include "QuorvelMain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    // Ten million rows of a large file take 80 MB of heap in the grid's header.
-    restartWithHugePageHeap(argv);
     // Help, version and usage errors need no display: they are answered before the
     // application starts, unless the application may have options of its own to take.
     const QStringList arguments = argumentsOf(argc, argv);

@@ -6,6 +6,7 @@
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
+#include "ui/RowWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +57,11 @@ struct OpenWindow {
     }
     QModelIndex index(int row, int column) const { return w.gridModel()->index(row, column); }
     QModelIndex current() const { return w.strgrd->currentIndex(); }
+    // The current cell's row among all rows, in and out of the grid's window.
+    qsizetype currentRow() const {
+        const auto cell = w.gridTools()->rowWindow()->current();
+        return cell ? qsizetype(cell->row) : -1;
+    }
     void select(int top, int left, int bottom, int right) {
         w.strgrd->selectionModel()->select(QItemSelection(index(top, left), index(bottom, right)),
                                            QItemSelectionModel::ClearAndSelect);
@@ -304,11 +310,11 @@ private slots:
         }
         QTRY_VERIFY(cancel->isVisible());
         QTest::keyClick(o.w.strgrd, Qt::Key_End, Qt::ControlModifier); // the grid still moves
-        QCOMPARE(o.current().row(), 3'000'000);
+        QCOMPARE(o.currentRow(), 3'000'000);
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(ended.count() > 0 || ended.wait(20000));
         QCOMPARE(o.status(), QString("Search cancelled"));
-        QCOMPARE(o.current().row(), 3'000'000);
+        QCOMPARE(o.currentRow(), 3'000'000);
     }
 
     // Opening another file stops a search through the one shown, which would

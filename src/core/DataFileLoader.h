@@ -36,8 +36,9 @@ struct LoadRequest {
     std::function<void()> sizeTaken;
 };
 
-// The most lines a grid can scroll through (its height in pixels is an int).
-inline constexpr std::size_t kMaxLoadableLines = 80'000'000;
+// The most records a grid can go through: its scroll bar over all rows moves a
+// row a step, and a scroll bar's range is an int.
+inline constexpr std::size_t kMaxLoadableLines = 2'147'483'647;
 
 // Reads the file once, indexes its lines and measures its columns, on both
 // cores. Returns nothing when cancelled through progress. Throws PlatformError

@@ -1,7 +1,8 @@
 #include "ui/GridModel.h"
 
 GridModel::GridModel(int columns, int rows, QObject* parent)
-    : QAbstractTableModel(parent), m_rows(rows) {
+    : QAbstractTableModel(parent), m_shownRows(std::size_t(std::max(0, rows))),
+      m_rows(std::clamp(rows, 0, std::max(1, windowRows))) {
     for (int c = 0; c < columns; ++c)
         m_captions.append(QString());
 }
@@ -14,10 +15,41 @@ int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_captions.size());
 }
 
-const QStringList& GridModel::rowCells(int row) const {
-    CachedRow& slot = m_cache[std::size_t(row) % m_cache.size()];
+int GridModel::viewRow(std::size_t shownRow) const {
+    if (shownRow < m_windowStart || shownRow - m_windowStart >= std::size_t(m_rows))
+        return -1;
+    return int(shownRow - m_windowStart);
+}
+
+void GridModel::moveWindow(std::size_t start) {
+    start = std::min(start, m_shownRows - std::size_t(m_rows));
+    if (start == m_windowStart)
+        return;
+    // No row changes its height and their count stays: the hint spares the row
+    // header a pass over every row (the column header, which takes one instead,
+    // finds its columns where they were).
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::HorizontalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const std::size_t shown = shownRow(index.row());
+        const bool inside = shown >= start && shown - start < std::size_t(m_rows);
+        after.append(inside ? createIndex(int(shown - start), index.column()) : QModelIndex());
+    }
+    m_windowStart = start;
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::HorizontalSortHint);
+    // The row numbers moved with their rows, but may be longer now: any change of
+    // header data has the header measure its width again, and the last row's
+    // number is the longest.
+    emit headerDataChanged(Qt::Vertical, m_rows - 1, m_rows - 1);
+}
+
+const QStringList& GridModel::rowCells(std::size_t row) const {
+    CachedRow& slot = m_cache[row % m_cache.size()];
     if (slot.row != row) {
-        slot.cells = m_file->cells(std::size_t(row), m_filledColumns);
+        slot.cells = m_file->cells(row, m_filledColumns);
         slot.row = row;
     }
     return slot.cells;
@@ -26,7 +58,7 @@ const QStringList& GridModel::rowCells(int row) const {
 QString GridModel::cell(int row, int column) const {
     if (!m_file || row < 0 || row >= m_rows || column < 0 || column >= m_filledColumns)
         return {};
-    return rowCells(row).at(column);
+    return rowCells(shownRow(row)).at(column);
 }
 
 RowCells GridModel::rowReader() const {
@@ -48,7 +80,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (orientation == Qt::Horizontal)
         return m_captions.value(section);
-    return section + 1;
+    return qulonglong(shownRow(section)) + 1;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -78,7 +110,10 @@ void GridModel::setColumnCount(int columns) {
     }
 }
 
-void GridModel::setRowCount(int rows) {
+void GridModel::setRowCount(int shownRows) {
+    m_shownRows = std::size_t(shownRows);
+    m_windowStart = 0;
+    const int rows = std::min(shownRows, std::max(1, windowRows));
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
@@ -98,25 +133,40 @@ void GridModel::clearRows(int rows) {
     setRowCount(rows);
     if (m_rows > 0 && !m_captions.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
+    if (m_rows > 0) // numbered from 1 again
+        if (!qEnvironmentVariableIsSet("NOHDC"))
+            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {
     beginResetModel();
     m_file = std::move(file);
     m_filledColumns = m_file ? std::max(0, filledColumns) : 0;
-    m_rows = m_file ? int(m_file->lineCount()) : 0;
+    m_shownRows = m_file ? m_file->lineCount() : 0;
+    m_windowStart = 0;
+    m_rows = int(std::min(m_shownRows, std::size_t(std::max(1, windowRows))));
     for (CachedRow& slot : m_cache)
         slot = {};
     endResetModel();
 }
 
 void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
-    const int before = m_rows;
+    const std::size_t before = m_shownRows;
     m_file = std::move(file);
     for (CachedRow& slot : m_cache)
         slot = {};
-    setRowCount(int(m_file->lineCount()));
+    m_shownRows = m_file->lineCount();
+    const int rows =
+        int(std::min(m_shownRows - m_windowStart, std::size_t(std::max(1, windowRows))));
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    } else {
+        emit headerDataChanged(Qt::Vertical, 0, std::max(0, m_rows - 1)); // more rows beyond
+    }
     // The last record before may have been written only in part then.
-    if (before > 0 && !m_captions.isEmpty())
-        emit dataChanged(index(before - 1, 0), index(before - 1, int(m_captions.size()) - 1));
+    const int last = before > 0 ? viewRow(before - 1) : -1;
+    if (last >= 0 && !m_captions.isEmpty())
+        emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
 }

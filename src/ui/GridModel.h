@@ -4,6 +4,7 @@
 #include "core/DataFile.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -11,10 +12,19 @@
 // The grid's rows: either empty rows, or the lines of a loaded data file whose
 // cells are cut when the view asks for them. The captions are the horizontal
 // header.
+//
+// The view sees a window of at most windowRows of the shown rows at a time: Qt's
+// view keeps state for every row it is given, and places rows at int pixels.
+// View row r is shown row windowStart() + r; the row numbers beside the grid are
+// those of the shown rows. RowWindow moves the window as the user goes through
+// the rows.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit GridModel(int columns, int rows, QObject* parent = nullptr);
+
+    // The most rows the view is given; tests make it small.
+    static inline int windowRows = 1 << 20;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,6 +32,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Every row shown, in and out of the window.
+    std::size_t shownRowCount() const { return m_shownRows; }
+    std::size_t windowStart() const { return m_windowStart; }
+    std::size_t shownRow(int viewRow) const { return m_windowStart + std::size_t(viewRow); }
+    // The view row of a shown row; -1 when it is outside the window.
+    int viewRow(std::size_t shownRow) const;
+    // Lets the view see the rows from start on (as far as the end allows);
+    // persistent indexes follow their rows, those that leave the window become
+    // invalid.
+    void moveWindow(std::size_t start);
+
+    // The cell of a view row.
     QString cell(int row, int column) const;
     QString caption(int column) const { return m_captions.value(column); }
     void setCaption(int column, const QString& text);
@@ -38,25 +60,27 @@ public:
     // The same file once it has grown: its new records are added after the others.
     void showGrownFile(std::shared_ptr<const DataFile> file);
 
-    // Every cell of a row as shown, for work on another thread: it holds the file,
-    // not the model.
+    // Every cell of a shown row (counted among all, not in the window), for work
+    // on another thread: it holds the file, not the model.
     RowCells rowReader() const;
 
     std::shared_ptr<const DataFile> file() const { return m_file; }
     int filledColumns() const { return m_filledColumns; }
 
 private:
-    void setRowCount(int rows);
-    const QStringList& rowCells(int row) const;
+    void setRowCount(int shownRows);
+    const QStringList& rowCells(std::size_t row) const;
 
     std::shared_ptr<const DataFile> m_file;
-    int m_rows;
+    std::size_t m_shownRows;
+    std::size_t m_windowStart = 0;
+    int m_rows; // in the window
     int m_filledColumns = 0;
     QStringList m_captions;
 
     // The rows on screen, cut once and kept while they are painted.
     struct CachedRow {
-        int row = -1;
+        std::size_t row = SIZE_MAX;
         QStringList cells;
     };
     mutable std::array<CachedRow, 256> m_cache;

@@ -5,8 +5,10 @@
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
 #include "ui/ProgressWait.h"
+#include "ui/RowWindow.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <QAction>
 #include <QApplication>
@@ -40,8 +42,8 @@ struct GridTools::Search {
 };
 
 GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
-    : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model), m_findBar(findBar),
-      m_zoomStep(kDesignedZoomStep) {
+    : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model),
+      m_rows(new RowWindow(grid, model)), m_findBar(findBar), m_zoomStep(kDesignedZoomStep) {
     createActions();
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->installEventFilter(this);
@@ -116,21 +118,7 @@ void GridTools::createActions() {
 }
 
 std::optional<CellBlock> GridTools::selectedBlock() const {
-    const QItemSelection selection = m_grid->selectionModel()->selection();
-    if (selection.isEmpty()) {
-        const QModelIndex current = m_grid->currentIndex();
-        if (!current.isValid())
-            return std::nullopt;
-        return CellBlock{current.row(), 1, current.column(), 1};
-    }
-    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
-    for (const QItemSelectionRange& range : selection) {
-        top = std::min(top, range.top());
-        bottom = std::max(bottom, range.bottom());
-        left = std::min(left, range.left());
-        right = std::max(right, range.right());
-    }
-    return CellBlock{top, bottom - top + 1, left, right - left + 1};
+    return m_rows->selectedBlock();
 }
 
 void GridTools::copySelection(bool withCaptions) {
@@ -175,9 +163,7 @@ void GridTools::find(SearchDirection direction) {
         m_findBar->setStatus(QStringLiteral("No file is open"));
         return;
     }
-    std::optional<CellPosition> from;
-    if (const QModelIndex current = m_grid->currentIndex(); current.isValid())
-        from = CellPosition{std::size_t(current.row()), current.column()};
+    const std::optional<CellPosition> from = m_rows->current();
     m_running = std::make_unique<Search>();
     m_running->file = file;
     m_running->query = query;
@@ -220,9 +206,7 @@ void GridTools::searchFinished() {
     } else if (!outcome.found) {
         m_findBar->setStatus(QStringLiteral("\"%1\" was not found").arg(search->query.text));
     } else {
-        const QModelIndex found = m_model->index(int(outcome.found->row), outcome.found->column);
-        m_grid->setCurrentIndex(found);
-        m_grid->scrollTo(found);
+        m_rows->goTo(*outcome.found);
         const bool forward = search->direction == SearchDirection::Forward;
         m_findBar->setStatus(!outcome.wrapped ? QString()
                              : forward ? QStringLiteral("Reached the end; went on from the top")
@@ -232,26 +216,25 @@ void GridTools::searchFinished() {
 }
 
 void GridTools::askForRow() {
-    const int rows = m_model->rowCount();
+    // The dialog counts in int: rows beyond its reach are gone to by scrolling.
+    const int rows = int(std::min<std::size_t>(m_model->shownRowCount(), INT_MAX));
     if (rows == 0)
         return;
-    const QModelIndex current = m_grid->currentIndex();
+    const auto current = m_rows->current();
     bool ok = false;
-    const int row =
-        QInputDialog::getInt(m_grid->window(), QStringLiteral("Go to Row"),
-                             QStringLiteral("Row number (1 to %1):").arg(QLocale().toString(rows)),
-                             current.isValid() ? current.row() + 1 : 1, 1, rows, 1, &ok);
+    const int row = QInputDialog::getInt(
+        m_grid->window(), QStringLiteral("Go to Row"),
+        QStringLiteral("Row number (1 to %1):").arg(QLocale().toString(rows)),
+        current ? int(std::min<std::size_t>(current->row + 1, INT_MAX)) : 1, 1, rows, 1, &ok);
     if (ok)
-        goToRow(row - 1);
+        goToRow(std::size_t(row - 1));
 }
 
-void GridTools::goToRow(int row) {
-    if (row < 0 || row >= m_model->rowCount())
+void GridTools::goToRow(std::size_t row) {
+    if (row >= m_model->shownRowCount())
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
-    m_grid->setCurrentIndex(target);
-    m_grid->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    const auto current = m_rows->current();
+    m_rows->goTo({row, current ? current->column : 0}, QAbstractItemView::PositionAtCenter);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

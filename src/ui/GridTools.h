@@ -14,6 +14,7 @@ class GridModel;
 class LoadProgress;
 class QAction;
 class QTableView;
+class RowWindow;
 class QWidget;
 
 // What the user does with the grid besides looking at it: copying the selection
@@ -47,7 +48,9 @@ public:
 
     // Asks for a row number and makes that row current.
     void askForRow();
-    void goToRow(int row);
+    void goToRow(std::size_t row);
+
+    RowWindow* rowWindow() const { return m_rows; }
 
     // After a file is shown: the first row is current and the grid has the focus.
     void startAtFirstRow();
@@ -76,6 +79,7 @@ private:
     QTableView* m_grid;
     QWidget* m_viewport;
     GridModel* m_model;
+    RowWindow* m_rows;
     FindBar* m_findBar;
     QAction* m_copy = nullptr;
     QAction* m_copyWithCaptions = nullptr;
