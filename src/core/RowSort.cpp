@@ -1,5 +1,6 @@
 #include "core/RowSort.h"
 
+#include "core/CellBytes.h"
 #include "core/LoadProgress.h"
 
 #include <algorithm>
@@ -31,13 +32,6 @@ static_assert(sizeof(NumberEntry) == 12 && sizeof(TextEntry) == 12);
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
-
-bool allAscii(const char* text, std::size_t size) {
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        any |= static_cast<unsigned char>(text[i]);
-    return any < 0x80;
-}
 
 bool parseNumber(std::string_view text, double* value) {
     std::size_t i = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
@@ -123,14 +117,9 @@ public:
         if (count <= m_column)
             return {};
         const ByteSpan span = m_spans[std::size_t(m_column)];
-        std::size_t b = span.begin, e = span.end;
-        while (b < e && static_cast<unsigned char>(block.text[b]) <= 32)
-            ++b;
-        while (e > b && static_cast<unsigned char>(block.text[e - 1]) <= 32)
-            --e;
-        const bool quotes = block.rule.quoted && std::memchr(block.text + b, '"', e - b);
-        if (!quotes && allAscii(block.text + b, e - b))
-            return {block.text + b, e - b};
+        if (const ByteSpan shown = asciiCell(block.text, span, block.rule);
+            shown.begin <= shown.end)
+            return {block.text + shown.begin, shown.end - shown.begin};
         m_decoded = block.fieldOf(span).toUtf8();
         ascii = allAscii(m_decoded.constData(), std::size_t(m_decoded.size()));
         return {m_decoded.constData(), std::size_t(m_decoded.size())};

@@ -17,7 +17,7 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 const QStringList& GridModel::rowCells(int row) const {
     CachedRow& slot = m_cache[std::size_t(row) % m_cache.size()];
     if (slot.row != row) {
-        slot.cells = m_file->cells(std::size_t(row), m_filledColumns);
+        slot.cells = m_file->cells(recordOf(row), m_filledColumns);
         slot.row = row;
     }
     return slot.cells;
@@ -30,8 +30,9 @@ QString GridModel::cell(int row, int column) const {
 }
 
 RowCells GridModel::rowReader() const {
-    return [file = m_file, filled = m_filledColumns, columns = columnCount()](qsizetype row) {
-        QStringList cells = file ? file->cells(std::size_t(row), filled) : QStringList();
+    return [file = m_file, order = m_order, filled = m_filledColumns,
+            columns = columnCount()](qsizetype row) {
+        QStringList cells = file ? file->cells(recordIn(order.get(), row), filled) : QStringList();
         cells.resize(columns);
         return cells;
     };
@@ -92,6 +93,7 @@ void GridModel::setRowCount(int rows) {
 
 void GridModel::clearRows(int rows) {
     m_file.reset();
+    m_order.reset();
     m_filledColumns = 0;
     for (CachedRow& slot : m_cache)
         slot = {};
@@ -103,8 +105,18 @@ void GridModel::clearRows(int rows) {
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {
     beginResetModel();
     m_file = std::move(file);
+    m_order.reset();
     m_filledColumns = m_file ? std::max(0, filledColumns) : 0;
     m_rows = m_file ? int(m_file->lineCount()) : 0;
+    for (CachedRow& slot : m_cache)
+        slot = {};
+    endResetModel();
+}
+
+void GridModel::setOrder(std::shared_ptr<const RowOrder> order) {
+    beginResetModel();
+    m_order = m_file ? std::move(order) : nullptr;
+    m_rows = m_order ? int(m_order->size()) : m_file ? int(m_file->lineCount()) : m_rows;
     for (CachedRow& slot : m_cache)
         slot = {};
     endResetModel();

@@ -2,6 +2,7 @@
 
 #include "core/CopiedText.h"
 #include "core/DataFile.h"
+#include "core/RowOrder.h"
 
 #include <array>
 #include <memory>
@@ -42,11 +43,22 @@ public:
     std::shared_ptr<const DataFile> file() const { return m_file; }
     int filledColumns() const { return m_filledColumns; }
 
+    // Shows the file's records that order names, in its order; without one,
+    // every record in the file's order. Showing another file drops it.
+    void setOrder(std::shared_ptr<const RowOrder> order);
+    std::shared_ptr<const RowOrder> order() const { return m_order; }
+    // The file's record that row shows.
+    std::size_t recordOf(int row) const { return recordIn(m_order.get(), row); }
+
 private:
+    static std::size_t recordIn(const RowOrder* order, qsizetype row) {
+        return order ? (*order)[std::size_t(row)] : std::size_t(row);
+    }
     void setRowCount(int rows);
     const QStringList& rowCells(int row) const;
 
     std::shared_ptr<const DataFile> m_file;
+    std::shared_ptr<const RowOrder> m_order;
     int m_rows;
     int m_filledColumns = 0;
     QStringList m_captions;
