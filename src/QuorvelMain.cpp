@@ -6,14 +6,16 @@
 #include "platform/PlatformError.h"
 #include "platform/Settings.h"
 #include "platform/TextCodec.h"
-#include "ui/Dialogs.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
+#include "ui/GridOrder.h"
 #include "ui/GridTools.h"
 #include "ui/Pictures.h"
 #include "ui/ProgressWait.h"
@@ -74,6 +76,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_findBar->installEventFilter(this);
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
+    setUpOrder();
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -83,6 +86,15 @@ TfQuorvel::TfQuorvel(QWidget* parent)
 TfQuorvel::~TfQuorvel() {
     if (fQuorvel == this)
         fQuorvel = nullptr;
+}
+
+void TfQuorvel::setUpOrder() {
+    m_filterBar = new FilterBar(this);
+    m_filterBar->hide();
+    m_filterBar->installEventFilter(this);
+    m_order = new GridOrder(strgrd, m_model, m_filterBar);
+    connect(m_order, &GridOrder::shownChanged, this,
+            [this] { showRecordCount(m_model->file().get()); });
 }
 
 void TfQuorvel::connectHandlers() {
@@ -147,11 +159,16 @@ void TfQuorvel::layOutGrid() {
         lblNotice->setGeometry(margin, top, noticeWidth, noticeHeight);
         top += noticeHeight + margin / 2;
     }
+    if (!m_filterBar->isHidden()) {
+        const int barHeight = m_filterBar->sizeHint().height();
+        m_filterBar->setGeometry(margin, top, width() - 2 * margin, barHeight);
+        top += barHeight;
+    }
     strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
 }
 
 bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_findBar &&
+    if ((watched == m_findBar || watched == m_filterBar) &&
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         layOutGrid();
     return QWidget::eventFilter(watched, event);
@@ -187,6 +204,7 @@ void TfQuorvel::FillTypeList() {
 
 void TfQuorvel::ClearGrid() {
     m_model->clearRows(kRowsAfterTypeChoice);
+    m_order->reset();
 }
 
 void TfQuorvel::LoadTypeDescription() {
@@ -401,6 +419,7 @@ void TfQuorvel::restore(const ShownFile& shown) {
         return;
     }
     m_model->showFile(file, shown.filledColumns);
+    m_order->reset();
     showRecordCount(file.get()); // the file may have changed on disk since it was shown
     for (int c = 0; c < int(shown.widths.size()); ++c)
         strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
@@ -435,6 +454,7 @@ bool TfQuorvel::LoadDataFile() {
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
+    m_order->reset();
     m_shownRequest = request;
     showRecordCount(file.get());
     showHeaderCaptions(*file);
@@ -446,8 +466,14 @@ TypeStore::TypeDescription TfQuorvel::SplitDescriptionFor(const QString& path) c
 }
 
 void TfQuorvel::showRecordCount(const DataFile* file) {
-    lblRecCount->setText(file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
-                              : QString::fromLatin1(QuorvelConst::kNoRecords));
+    if (file && m_order->filtered())
+        lblRecCount->setText(QString::fromLatin1(QuorvelConst::kFilteredRowsFormat)
+                                 .arg(m_model->rowCount())
+                                 .arg(qulonglong(file->lineCount())));
+    else
+        lblRecCount->setText(
+            file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
+                 : QString::fromLatin1(QuorvelConst::kNoRecords));
     lblRecCount->adjustSize();
     showNotice(file);
 }
