@@ -51,12 +51,14 @@ QList<int> listOf(const RowOrder& order) {
 }
 
 // Lines of three fields: a number (or an empty cell, now and then), a word of
-// letters of both cases and accents, and a long text whose first characters
+// letters of both cases and accents (unless onlyAscii), and a long text whose first characters
 // are mostly the same.
-QByteArray generated(unsigned seed, int lines, bool quoted) {
+QByteArray generated(unsigned seed, int lines, bool quoted, bool onlyAscii = false) {
     std::mt19937 random(seed);
-    const QStringList pieces = {"a", "B", "b", "é", "É", "ch", "h", "c", "i", " ",   "-",  "1",
-                                "0", "Z", "z", "ä", "å", "o",  "ö", "_", ".", "x y", "Ab", "AB"};
+    QStringList pieces = {"a", "B", "b", "é", "É", "ch", "h", "c", "i", " ",   "-",  "1",
+                          "0", "Z", "z", "ä", "å", "o",  "ö", "_", ".", "x y", "Ab", "AB"};
+    if (onlyAscii)
+        pieces.removeIf([](const QString& piece) { return piece.front().unicode() > 0x7f; });
     const auto word = [&](int length) {
         QString text;
         for (int i = 0; i < length; ++i)
@@ -126,6 +128,14 @@ private slots:
             }
         }
         QTest::newRow("quoted") << generated(3, 2000, true) << 3 << 1 << true << "en_US" << false;
+        // Enough records to be cut up and sorted in parts.
+        for (int column = 0; column < 3; ++column) {
+            QTest::addRow("many, column %d", column)
+                << generated(5, 70'000, false) << 3 << column << false << "en_US" << (column == 0);
+            QTest::addRow("many, ASCII, column %d", column)
+                << generated(5, 70'000, false, true) << 3 << column << false << "en_US"
+                << (column == 0);
+        }
     }
     void sortsAsTheStraightforwardWay() {
         QFETCH(QByteArray, bytes);

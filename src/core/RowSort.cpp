@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <limits>
+#include <QStringDecoder>
 #include <string_view>
 
 namespace {
@@ -32,6 +36,10 @@ static_assert(sizeof(NumberEntry) == 12 && sizeof(TextEntry) == 12);
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
+constexpr std::size_t kParts = 2;
+
+// A weight for each ASCII character, in the collator's order.
+using Weights = std::array<std::uint8_t, 128>;
 
 bool parseNumber(std::string_view text, double* value) {
     std::size_t i = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
@@ -131,11 +139,34 @@ private:
     QByteArray m_decoded;
 };
 
-// Visits every record's cell of column in file order; false when cancelled.
-template <class Visit> bool visitCells(const DataFile& file, int column, Work& work, Visit visit) {
+std::size_t partsFor(std::size_t records) {
+    return records < 4096 ? 1 : kParts;
+}
+
+// Runs work(part, first, last) on parts of [0, records), each on a thread of its own,
+// as many as there are cores (two at most: the work reads memory more than it
+// computes); false when any part returns false.
+template <class Work> bool inParts(std::size_t records, Work work) {
+    const std::size_t parts = partsFor(records);
+    std::vector<std::future<bool>> running;
+    for (std::size_t part = 1; part < parts; ++part)
+        running.push_back(std::async(std::launch::async, [&work, part, parts, records] {
+            return work(part, records * part / parts, records * (part + 1) / parts);
+        }));
+    bool done = work(0, 0, records / parts);
+    for (auto& part : running)
+        done = part.get() && done;
+    return done;
+}
+
+// Visits the cells of column of the records [first, last) in order; false when
+// visit or the work was stopped.
+template <class Visit>
+bool visitCells(const DataFile& file, int column, std::size_t first, std::size_t last, Work& work,
+                Visit visit) {
     CellReader reader(column);
     bool going = true;
-    file.scan(0, file.lineCount(), [&](const RowBlock& block) {
+    file.scan(first, last, [&](const RowBlock& block) {
         for (std::size_t k = 0; k < block.size() && going; ++k) {
             bool ascii = true;
             const std::string_view cell = reader.cell(block, k, ascii);
@@ -145,6 +176,22 @@ template <class Visit> bool visitCells(const DataFile& file, int column, Work& w
         return going;
     });
     return going;
+}
+
+// Takes the entries of empty cells out of entries, keeping the others' order;
+// returns the empty cells' records, in order.
+template <class Entry, class IsEmpty>
+RowOrder takeEmpties(std::vector<Entry>& entries, IsEmpty isEmpty) {
+    RowOrder empties(entries.size());
+    std::size_t kept = 0;
+    for (const Entry& entry : entries) {
+        if (isEmpty(entry))
+            empties.push(entry.record);
+        else
+            entries[kept++] = entry;
+    }
+    entries.resize(kept);
+    return empties;
 }
 
 RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t records) {
@@ -157,45 +204,76 @@ RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t recor
     return order;
 }
 
-template <class Entry, class KeyCompare>
-void sortEntries(std::vector<Entry>& entries, SortDirection direction, ComparisonCount& count,
-                 KeyCompare keyCompare) {
+// Sorts entries by keyCompare, equal keys in file order, and then has refine
+// sort on within the parts sorted. When key(entry), a number, decides every
+// comparison it tells apart (split), the entries are first cut in two at a
+// middle key and the halves are sorted at once.
+template <class Entry, class Key, class KeyCompare, class Refine>
+void sortEntries(std::vector<Entry>& entries, SortDirection direction, Work& work,
+                 std::uint64_t share, bool split, Key key, KeyCompare keyCompare, Refine refine) {
     const bool descending = direction == SortDirection::Descending;
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        count.tick();
-        const int c = keyCompare(a, b);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return a.record < b.record; // equal keys keep the file's order
+    using Iterator = typename std::vector<Entry>::iterator;
+    const auto sortPart = [&](Iterator begin, Iterator end, std::uint64_t partShare) {
+        ComparisonCount count(work, std::size_t(end - begin), partShare);
+        const auto less = [&](const Entry& a, const Entry& b) {
+            count.tick();
+            const int c = keyCompare(a, b);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return a.record < b.record; // equal keys keep the file's order
+        };
+        std::sort(begin, end, less);
+        refine(begin, end, less);
+    };
+    if (!split || kParts < 2 || entries.size() < 65536) {
+        sortPart(entries.begin(), entries.end(), share);
+        return;
+    }
+    std::vector<decltype(key(entries[0]))> sample;
+    for (std::size_t i = 0; i < 1001; ++i)
+        sample.push_back(key(entries[i * (entries.size() - 1) / 1000]));
+    std::nth_element(sample.begin(), sample.begin() + 500, sample.end());
+    const auto middle = sample[500];
+    const auto cut = std::partition(entries.begin(), entries.end(), [&](const Entry& e) {
+        return descending ? key(e) > middle : key(e) < middle;
     });
+    auto other = std::async(std::launch::async, [&] { sortPart(cut, entries.end(), share / 2); });
+    sortPart(entries.begin(), cut, share / 2);
+    other.get();
 }
+
+const auto kNoRefining = [](auto, auto, const auto&) {};
 
 enum class Outcome { Sorted, NotNumbers, Cancelled };
 
 Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction, Work& work,
                       RowOrder& out) {
     const std::size_t records = file.lineCount();
-    std::vector<NumberEntry> entries;
-    entries.reserve(records);
-    RowOrder empties(records);
-    bool numbers = true;
-    const bool visited =
-        visitCells(file, column, work, [&](std::size_t record, std::string_view cell, bool) {
-            double value = 0;
-            if (cell.empty())
-                empties.push(record);
-            else if (parseNumber(cell, &value))
-                entries.push_back({value, std::uint32_t(record)});
-            else
-                numbers = false;
-            return numbers;
-        });
-    if (!visited)
-        return numbers ? Outcome::Cancelled : Outcome::NotNumbers;
-    ComparisonCount count(work, entries.size(), records);
-    sortEntries(entries, direction, count, [](const NumberEntry& a, const NumberEntry& b) {
-        return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
+    constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
+    std::vector<NumberEntry> entries(records);
+    std::atomic<bool> numbers{true};
+    const bool visited = inParts(records, [&](std::size_t, std::size_t first, std::size_t last) {
+        return visitCells(file, column, first, last, work,
+                          [&](std::size_t record, std::string_view cell, bool) {
+                              double value = kEmpty;
+                              if (!cell.empty() && !parseNumber(cell, &value))
+                                  numbers.store(false, std::memory_order_relaxed);
+                              entries[record] = {value, std::uint32_t(record)};
+                              return numbers.load(std::memory_order_relaxed);
+                          });
     });
+    if (!numbers)
+        return Outcome::NotNumbers;
+    if (!visited)
+        return Outcome::Cancelled;
+    const RowOrder empties =
+        takeEmpties(entries, [](const NumberEntry& e) { return std::isnan(e.value); });
+    sortEntries(
+        entries, direction, work, records, true, [](const NumberEntry& e) { return e.value; },
+        [](const NumberEntry& a, const NumberEntry& b) {
+            return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
+        },
+        kNoRefining);
     out = orderOf(entries, empties, records);
     return Outcome::Sorted;
 }
@@ -204,16 +282,17 @@ Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction,
 // it passes over), when comparing ASCII texts weight by weight gives the
 // collator's own order: checked on every text of one or two characters, which
 // finds the letters a language sorts as one.
-std::optional<std::array<std::uint8_t, 128>> asciiWeights(const QCollator& collator) {
+std::optional<Weights> asciiWeights(const QCollator& collator) {
     std::vector<QChar> chars;
     for (char16_t c = 1; c < 128; ++c) {
-        if (collator.compare(QString(QChar(c)), QString()) != 0)
+        // Compared after a letter: the collator puts an empty text first at once.
+        if (collator.compare(u"a"_qs + QChar(c), u"a"_qs) != 0)
             chars.push_back(QChar(c));
     }
     std::stable_sort(chars.begin(), chars.end(), [&collator](QChar a, QChar b) {
         return collator.compare(QString(a), QString(b)) < 0;
     });
-    std::array<std::uint8_t, 128> weights{};
+    Weights weights{};
     int rank = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         if (i == 0 || collator.compare(QString(chars[i - 1]), QString(chars[i])) != 0)
@@ -245,32 +324,102 @@ std::optional<std::array<std::uint8_t, 128>> asciiWeights(const QCollator& colla
     return weights;
 }
 
-// Every record's cell of a column as UTF-8, one after another; Offset is wide
-// enough for all of them.
-template <class Offset> struct TextKeys {
+// The cells of a column as UTF-8, one after another, for a part of the records
+// [first, ...); Offset is wide enough for all of them.
+template <class Offset> struct KeyPart {
+    std::size_t first = 0;
     std::vector<char> bytes;
     std::vector<Offset> ends; // where each record's cell ends; it begins where the one before ends
 
     std::string_view of(std::size_t record) const {
-        const std::size_t begin = record == 0 ? 0 : std::size_t(ends[record - 1]);
-        return {bytes.data() + begin, std::size_t(ends[record]) - begin};
+        const std::size_t k = record - first;
+        const std::size_t begin = k == 0 ? 0 : std::size_t(ends[k - 1]);
+        return {bytes.data() + begin, std::size_t(ends[k]) - begin};
     }
 };
 
-std::uint64_t prefixOf(std::string_view key, bool ascii,
-                       const std::optional<std::array<std::uint8_t, 128>>& weights) {
-    if (!ascii || !weights)
-        return kCollatedKey;
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const std::uint8_t w = (*weights)[static_cast<unsigned char>(key[i])];
-        if (w == 0)
-            return kCollatedKey;
-        if (i < kPrefixCharacters)
-            prefix |= std::uint64_t(w) << (8 * (kPrefixCharacters - i));
+template <class Offset> struct TextKeys {
+    std::vector<KeyPart<Offset>> parts;
+    std::string_view of(std::size_t record) const {
+        std::size_t p = parts.size() - 1;
+        while (parts[p].first > record)
+            --p;
+        return parts[p].of(record);
     }
+};
+
+constexpr std::uint64_t kEmptyKey = UINT64_MAX;
+
+// The weights of key's characters from..from+6, highest byte first, over a low
+// byte of 0; a key that ends before comes first.
+std::uint64_t prefixAt(std::string_view key, std::size_t from, const Weights& weights) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = from; i < key.size() && i < from + kPrefixCharacters; ++i)
+        prefix |= std::uint64_t(weights[static_cast<unsigned char>(key[i])])
+                  << (8 * (kPrefixCharacters - (i - from)));
     return prefix;
 }
+
+std::uint64_t prefixOf(std::string_view key, bool ascii, const std::optional<Weights>& weights) {
+    if (key.empty())
+        return kEmptyKey;
+    if (!ascii || !weights)
+        return kCollatedKey;
+    for (const char c : key) {
+        if ((*weights)[static_cast<unsigned char>(c)] == 0)
+            return kCollatedKey;
+    }
+    return prefixAt(key, 0, *weights);
+}
+
+// Sorts on runs of entries sorted by their prefixes whose prefixes are the
+// same: each run by the next seven characters of its keys, until the keys end.
+// A key's characters are read once for each seven, not for each comparison.
+template <class Keys, class Less>
+void sortRunsOfSamePrefix(std::vector<TextEntry>::iterator begin,
+                          std::vector<TextEntry>::iterator end, const Keys& keys,
+                          const Weights& weights, const Less& less) {
+    struct Run {
+        std::vector<TextEntry>::iterator begin, end;
+        std::size_t from; // where the characters the prefixes hold begin
+    };
+    std::vector<Run> runs{{begin, end, 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        for (auto b = run.begin; b != run.end;) {
+            auto e =
+                std::find_if(b, run.end, [b](const TextEntry& x) { return x.prefix != b->prefix; });
+            const std::size_t next = run.from + kPrefixCharacters;
+            const bool longer = e - b > 1 && std::any_of(b, e, [&](const TextEntry& x) {
+                                    return keys.of(x.record).size() > next;
+                                });
+            if (longer) {
+                for (auto x = b; x != e; ++x)
+                    x->prefix = prefixAt(keys.of(x->record), next, weights);
+                std::sort(b, e, less);
+                runs.push_back({b, e, next});
+            }
+            b = e;
+        }
+    }
+}
+
+// UTF-8 keys made text for the collator, in a buffer of its own each.
+class Decoded {
+public:
+    QStringView operator()(std::string_view key, int which) {
+        std::vector<QChar>& buffer = m_buffers[which];
+        buffer.resize(std::max<std::size_t>(1, key.size()));
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QChar* end = decoder.appendToBuffer(
+            buffer.data(), QByteArrayView(key.data(), qsizetype(key.size())));
+        return QStringView(buffer.data(), end - buffer.data());
+    }
+
+private:
+    std::array<std::vector<QChar>, 2> m_buffers;
+};
 
 template <class Offset>
 Outcome sortByText(const DataFile& file, int column, SortDirection direction, Work& work,
@@ -279,46 +428,63 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
     const QCollator collator = sortCollator();
     const auto weights = asciiWeights(collator);
     TextKeys<Offset> keys;
-    // Room for the whole text is only reserved; what is not written takes no memory.
-    keys.bytes.reserve(file.textSize());
-    keys.ends.reserve(records);
-    std::vector<TextEntry> entries;
-    entries.reserve(records);
-    RowOrder empties(records);
-    const bool visited =
-        visitCells(file, column, work, [&](std::size_t record, std::string_view cell, bool ascii) {
-            keys.bytes.insert(keys.bytes.end(), cell.begin(), cell.end());
-            keys.ends.push_back(Offset(keys.bytes.size()));
-            if (cell.empty())
-                empties.push(record);
-            else
-                entries.push_back({prefixOf(cell, ascii, weights), std::uint32_t(record)});
-            return true;
-        });
+    keys.parts.resize(partsFor(records));
+    std::vector<TextEntry> entries(records);
+    const bool visited = inParts(records, [&](std::size_t p, std::size_t first, std::size_t last) {
+        KeyPart<Offset>& part = keys.parts[p];
+        part.first = first;
+        part.ends.reserve(last - first);
+        // Room for all of the text is only set aside: what is not written takes no memory.
+        part.bytes.reserve(file.textSize());
+        return visitCells(
+            file, column, first, last, work,
+            [&](std::size_t record, std::string_view cell, bool ascii) {
+                part.bytes.insert(part.bytes.end(), cell.begin(), cell.end());
+                part.ends.push_back(Offset(part.bytes.size()));
+                entries[record] = {prefixOf(cell, ascii, weights), std::uint32_t(record)};
+                return true;
+            });
+    });
     if (!visited)
         return Outcome::Cancelled;
-    const auto text = [&keys](std::uint32_t record) {
-        const std::string_view key = keys.of(record);
-        return QString::fromUtf8(key.data(), qsizetype(key.size()));
-    };
-    const auto restByWeights = [&](std::uint32_t a, std::uint32_t b) {
-        const std::string_view x = keys.of(a), y = keys.of(b);
-        for (std::size_t i = kPrefixCharacters; i < x.size() && i < y.size(); ++i) {
-            const int d = (*weights)[static_cast<unsigned char>(x[i])] -
-                          (*weights)[static_cast<unsigned char>(y[i])];
-            if (d != 0)
-                return d;
-        }
-        return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
-    };
-    ComparisonCount count(work, entries.size(), records);
-    sortEntries(entries, direction, count, [&](const TextEntry& a, const TextEntry& b) {
-        if ((a.prefix | b.prefix) & kCollatedKey)
-            return collator.compare(text(a.record), text(b.record));
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        return restByWeights(a.record, b.record);
-    });
+    const RowOrder empties =
+        takeEmpties(entries, [](const TextEntry& e) { return e.prefix == kEmptyKey; });
+    const bool split = std::none_of(entries.begin(), entries.end(),
+                                    [](const TextEntry& e) { return e.prefix & kCollatedKey; });
+    if (split) {
+        // Every key is in the weights' reach: prefixes first, then the runs of equal ones.
+        sortEntries(
+            entries, direction, work, records, true, [](const TextEntry& e) { return e.prefix; },
+            [](const TextEntry& a, const TextEntry& b) {
+                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
+            },
+            [&](auto begin, auto end, const auto& less) {
+                sortRunsOfSamePrefix(begin, end, keys, *weights, less);
+            });
+    } else {
+        Decoded decoded;
+        const auto byWeights = [&](std::uint32_t a, std::uint32_t b) {
+            const std::string_view x = keys.of(a), y = keys.of(b);
+            for (std::size_t i = kPrefixCharacters; i < x.size() && i < y.size(); ++i) {
+                const int d = (*weights)[static_cast<unsigned char>(x[i])] -
+                              (*weights)[static_cast<unsigned char>(y[i])];
+                if (d != 0)
+                    return d;
+            }
+            return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+        };
+        sortEntries(
+            entries, direction, work, records, false, [](const TextEntry& e) { return e.prefix; },
+            [&](const TextEntry& a, const TextEntry& b) {
+                if ((a.prefix | b.prefix) & kCollatedKey)
+                    return collator.compare(decoded(keys.of(a.record), 0),
+                                            decoded(keys.of(b.record), 1));
+                if (a.prefix != b.prefix)
+                    return a.prefix < b.prefix ? -1 : 1;
+                return byWeights(a.record, b.record);
+            },
+            kNoRefining);
+    }
     keys = {}; // the keys go before the order takes its room
     out = orderOf(entries, empties, records);
     return Outcome::Sorted;
