@@ -139,6 +139,30 @@ bool showWithType(TfQuorvel& window) {
     return true;
 }
 
+struct PaintTimes {
+    double firstMs, endMs, pageMs;
+};
+
+// Painting the grid's first screen, then its last one as Ctrl+End does, then a
+// page up at a time.
+PaintTimes paintTimes(TfQuorvel& window) {
+    QElapsedTimer timer;
+    timer.start();
+    window.strgrd->viewport()->repaint();
+    const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
+    window.strgrd->setFocus();
+    timer.restart();
+    QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
+    window.strgrd->viewport()->repaint();
+    const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    for (int page = 0; page < 20; ++page) {
+        QTest::keyClick(window.strgrd, Qt::Key_PageUp);
+        window.strgrd->viewport()->repaint();
+    }
+    return {firstPaintMs, endPaintMs, double(timer.nsecsElapsed()) / 1e6 / 20};
+}
+
 // The longest of the window's repaints while it is resized step by step from its
 // designed size to 1920 x 1080 and back, as dragging its corner does.
 double resizeAndPaint(TfQuorvel& window) {
@@ -182,21 +206,7 @@ int open(int argc, char** argv) {
         window.btnOpenFile->click();
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
         QObject::disconnect(resetStart);
-        // Painting the first screen, then the last one, as Ctrl+End does.
-        timer.restart();
-        window.strgrd->viewport()->repaint();
-        const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
-        window.strgrd->setFocus();
-        timer.restart();
-        QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
-        window.strgrd->viewport()->repaint();
-        const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        for (int page = 0; page < 20; ++page) {
-            QTest::keyClick(window.strgrd, Qt::Key_PageUp);
-            window.strgrd->viewport()->repaint();
-        }
-        const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
+        const auto [firstPaintMs, endPaintMs, pageMs] = paintTimes(window);
         const double resizeMs = resizeAndPaint(window);
         // Ctrl+plus: a new font and row height for every row.
         timer.restart();
@@ -313,20 +323,7 @@ void timeOrder(TfQuorvel& window, const char* what, const std::function<void()>&
     const double workMs = double(timer.nsecsElapsed()) / 1e6;
     const long extra = peakResidentKiB() - before;
     window.strgrd->scrollToTop();
-    timer.restart();
-    window.strgrd->viewport()->repaint();
-    const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
-    window.strgrd->setFocus();
-    timer.restart();
-    QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
-    window.strgrd->viewport()->repaint();
-    const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    for (int page = 0; page < 20; ++page) {
-        QTest::keyClick(window.strgrd, Qt::Key_PageUp);
-        window.strgrd->viewport()->repaint();
-    }
-    const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
+    const auto [firstPaintMs, endPaintMs, pageMs] = paintTimes(window);
     std::printf("%s rows=%d ms=%.1f extra_kib=%ld first_paint_ms=%.1f ctrl_end_ms=%.1f "
                 "page_ms=%.2f\n",
                 what, window.gridModel()->rowCount(), workMs, extra, firstPaintMs, endPaintMs,
