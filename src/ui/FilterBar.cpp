@@ -18,13 +18,14 @@ FilterBar::FilterBar(QWidget* parent)
     setObjectName(QStringLiteral("filterBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(4); // room for every choice at the window's designed width
     auto* label = new QLabel(QStringLiteral("F&ilter:"), this);
     label->setBuddy(m_text);
-    auto* apply = new QPushButton(QStringLiteral("&Show Matching Rows"), this);
-    auto* clear = new QPushButton(QStringLiteral("C&lear Filter"), this);
+    auto* apply = new QPushButton(QStringLiteral("Appl&y"), this);
+    auto* clear = new QPushButton(QStringLiteral("C&lear"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     m_text->setClearButtonEnabled(true);
-    m_text->setMinimumWidth(160);
+    m_text->setMinimumWidth(100);
     m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
                             static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_matchCase),
