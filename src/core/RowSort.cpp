@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <future>
 #include <limits>
+#include <numeric>
 #include <QStringDecoder>
 #include <string_view>
 
@@ -421,6 +423,64 @@ private:
     std::array<std::vector<QChar>, 2> m_buffers;
 };
 
+// Sets each entry's prefix to the rank of its key among the distinct keys in
+// the collator's order, keys the collator holds equal sharing one. Each distinct
+// key is compared, not each record's: a column of few values takes few
+// comparisons. The distinct keys are sorted in two halves at once.
+template <class Keys>
+void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& work,
+                    std::uint64_t share) {
+    // The distinct keys by their bytes: a record for each, and each entry's
+    // number for its key in its prefix meanwhile.
+    std::vector<std::uint32_t> distinct;
+    {
+        const std::size_t tableSize = std::bit_ceil(entries.size() + entries.size() / 3 + 1);
+        std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
+        for (TextEntry& entry : entries) {
+            const std::string_view key = keys.of(entry.record);
+            std::size_t at = std::hash<std::string_view>{}(key) & (tableSize - 1);
+            while (table[at] != UINT32_MAX && keys.of(distinct[table[at]]) != key)
+                at = (at + 1) & (tableSize - 1);
+            if (table[at] == UINT32_MAX) {
+                table[at] = std::uint32_t(distinct.size());
+                distinct.push_back(entry.record);
+            }
+            entry.prefix = table[at];
+        }
+    }
+    const auto sortPart = [&](auto begin, auto end, std::uint64_t partShare) {
+        const QCollator collator = sortCollator(); // one for each thread
+        Decoded decoded;
+        ComparisonCount count(work, std::size_t(end - begin), partShare);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            count.tick();
+            return collator.compare(decoded(keys.of(distinct[a]), 0),
+                                    decoded(keys.of(distinct[b]), 1)) < 0;
+        };
+        std::sort(begin, end, less);
+        return std::pair(collator, std::move(decoded));
+    };
+    std::vector<std::uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    const auto middle = byText.begin() + std::ptrdiff_t(byText.size() / 2);
+    auto other = std::async(std::launch::async, [&] { sortPart(middle, byText.end(), share / 2); });
+    auto [collator, decoded] = sortPart(byText.begin(), middle, share / 2);
+    other.get();
+    const auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        return collator.compare(decoded(keys.of(distinct[a]), 0), decoded(keys.of(distinct[b]), 1));
+    };
+    std::inplace_merge(byText.begin(), middle, byText.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    std::vector<std::uint32_t> rank(distinct.size());
+    for (std::size_t i = 0; i < byText.size(); ++i)
+        rank[byText[i]] =
+            std::uint32_t(i == 0                                   ? 0
+                          : compare(byText[i - 1], byText[i]) == 0 ? rank[byText[i - 1]]
+                                                                   : i);
+    for (TextEntry& entry : entries)
+        entry.prefix = rank[entry.prefix];
+}
+
 template <class Offset>
 Outcome sortByText(const DataFile& file, int column, SortDirection direction, Work& work,
                    RowOrder& out) {
@@ -462,26 +522,13 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
                 sortRunsOfSamePrefix(begin, end, keys, *weights, less);
             });
     } else {
-        Decoded decoded;
-        const auto byWeights = [&](std::uint32_t a, std::uint32_t b) {
-            const std::string_view x = keys.of(a), y = keys.of(b);
-            for (std::size_t i = kPrefixCharacters; i < x.size() && i < y.size(); ++i) {
-                const int d = (*weights)[static_cast<unsigned char>(x[i])] -
-                              (*weights)[static_cast<unsigned char>(y[i])];
-                if (d != 0)
-                    return d;
-            }
-            return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
-        };
+        // Ranks of the keys by the collator, then the ranks sorted as numbers.
+        rankByCollator(entries, keys, work, records / 2);
         sortEntries(
-            entries, direction, work, records, false, [](const TextEntry& e) { return e.prefix; },
-            [&](const TextEntry& a, const TextEntry& b) {
-                if ((a.prefix | b.prefix) & kCollatedKey)
-                    return collator.compare(decoded(keys.of(a.record), 0),
-                                            decoded(keys.of(b.record), 1));
-                if (a.prefix != b.prefix)
-                    return a.prefix < b.prefix ? -1 : 1;
-                return byWeights(a.record, b.record);
+            entries, direction, work, records / 2, true,
+            [](const TextEntry& e) { return e.prefix; },
+            [](const TextEntry& a, const TextEntry& b) {
+                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
             },
             kNoRefining);
     }
