@@ -312,6 +312,7 @@ private slots:
         QCOMPARE(o.column(0), QStringList({"x", "y", "z"}));
         QCOMPARE(o.header()->sortIndicatorSection(), -1);
         QCOMPARE(o.w.lblRecCount->text(), QString("3 Rows"));
+        QVERIFY(!o.w.filterBar()->isVisible());
         o.clickCaption(0);
         QCOMPARE(o.header()->sortIndicatorOrder(), Qt::AscendingOrder);
         o.clickCaption(0);

@@ -66,6 +66,7 @@ void GridOrder::reset() {
     m_direction = SortDirection::Ascending;
     m_model->setOrder(nullptr);
     m_filterBar->setStatus(QString());
+    m_filterBar->hide(); // the bar is open while a filter is in force
     showSortIndicator();
 }
 
