@@ -64,7 +64,8 @@ void GridOrder::reset() {
     m_matches.reset();
     m_sortColumn = -1;
     m_direction = SortDirection::Ascending;
-    m_model->setOrder(nullptr);
+    if (m_model->order())
+        m_model->setOrder(nullptr); // a new file has dropped it already
     m_filterBar->setStatus(QString());
     m_filterBar->hide(); // the bar is open while a filter is in force
     showSortIndicator();
