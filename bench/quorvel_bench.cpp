@@ -17,6 +17,11 @@
 //       loads the file and times finding the first cell of its last line, which
 //       no other line holds, from the first cell on, as F3 does; then "sk",
 //       which is in no line, ignoring case
+//   quorvel_bench order <file>
+//       opens the file through the main window under a type of 7 columns and
+//       times sorting by a numeric and by a text column, then filtering by a
+//       word in one column, each with the extra memory it takes and the time
+//       to paint the grid after it
 //   quorvel_bench copy <file>
 //       opens the file through the main window under a type of 7 columns,
 //       selects every cell and times Ctrl+C up to the text on the clipboard
@@ -28,7 +33,9 @@
 #include "platform/TextLines.h"
 #include "QuorvelMain.h"
 #include "ui/Dialogs.h"
+#include "ui/FilterBar.h"
 #include "ui/GridModel.h"
+#include "ui/GridOrder.h"
 #include "ui/GridTools.h"
 
 #include <atomic>
@@ -58,11 +65,11 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-long peakResidentKiB() {
+long statusKiB(const std::string& wanted) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == wanted) {
             long kib = 0;
             status >> kib;
             return kib;
@@ -70,6 +77,15 @@ long peakResidentKiB() {
         status.ignore(1 << 12, '\n');
     }
     return -1;
+}
+
+long peakResidentKiB() {
+    return statusKiB("VmHWM:");
+}
+
+// Starts the peak resident memory afresh from what is resident now.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Lines of about 100 bytes: numbers and words, each field of about the same length.
@@ -134,6 +150,30 @@ bool showWithType(TfQuorvel& window) {
     return true;
 }
 
+struct PaintTimes {
+    double firstMs, endMs, pageMs;
+};
+
+// Painting the grid's first screen, then its last one as Ctrl+End does, then a
+// page up at a time.
+PaintTimes paintTimes(TfQuorvel& window) {
+    QElapsedTimer timer;
+    timer.start();
+    window.strgrd->viewport()->repaint();
+    const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
+    window.strgrd->setFocus();
+    timer.restart();
+    QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
+    window.strgrd->viewport()->repaint();
+    const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    for (int page = 0; page < 20; ++page) {
+        QTest::keyClick(window.strgrd, Qt::Key_PageUp);
+        window.strgrd->viewport()->repaint();
+    }
+    return {firstPaintMs, endPaintMs, double(timer.nsecsElapsed()) / 1e6 / 20};
+}
+
 // The longest of the window's repaints while it is resized step by step from its
 // designed size to 1920 x 1080 and back, as dragging its corner does.
 double resizeAndPaint(TfQuorvel& window) {
@@ -181,22 +221,8 @@ int open(int argc, char** argv) {
         window.btnOpenFile->click();
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
         QObject::disconnect(resetStart);
-        // Painting the first screen, then the last one, as Ctrl+End does.
-        timer.restart();
-        window.strgrd->viewport()->repaint();
-        const double firstPaintMs = double(timer.nsecsElapsed()) / 1e6;
         const double gridHeapKiB = (double(heapInUse()) - double(heapBefore)) / 1024;
-        window.strgrd->setFocus();
-        timer.restart();
-        QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
-        window.strgrd->viewport()->repaint();
-        const double endPaintMs = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        for (int page = 0; page < 20; ++page) {
-            QTest::keyClick(window.strgrd, Qt::Key_PageUp);
-            window.strgrd->viewport()->repaint();
-        }
-        const double pageMs = double(timer.nsecsElapsed()) / 1e6 / 20;
+        const auto [firstPaintMs, endPaintMs, pageMs] = paintTimes(window);
         const double resizeMs = resizeAndPaint(window);
         // Ctrl+plus: a new font and row height for every row.
         timer.restart();
@@ -376,6 +402,52 @@ int follow(int argc, char** argv) {
     return 0;
 }
 
+// Times one sort or filter through the window: its time, the memory it took
+// beyond what was resident before, and painting the grid's first and last
+// screens after it.
+void timeOrder(TfQuorvel& window, const char* what, const std::function<void()>& work) {
+    window.strgrd->setCurrentIndex(window.gridModel()->index(0, 0));
+    window.strgrd->scrollToTop();
+    const long before = statusKiB("VmRSS:");
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double workMs = double(timer.nsecsElapsed()) / 1e6;
+    const long extra = peakResidentKiB() - before;
+    window.strgrd->scrollToTop();
+    const auto [firstPaintMs, endPaintMs, pageMs] = paintTimes(window);
+    std::printf("%s rows=%d ms=%.1f extra_kib=%ld first_paint_ms=%.1f ctrl_end_ms=%.1f "
+                "page_ms=%.2f\n",
+                what, window.gridModel()->rowCount(), workMs, extra, firstPaintMs, endPaintMs,
+                pageMs);
+    std::fflush(stdout);
+}
+
+int order(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    BenchTypes types(7, false);
+    TfQuorvel window;
+    if (!showWithType(window))
+        return 1;
+    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
+    window.btnOpenFile->click();
+    GridOrder* order = window.gridOrder();
+    timeOrder(window, "unsorted", [] {});
+    // Field 1 holds digits, field 2 words.
+    timeOrder(window, "sort_numbers", [&] { order->sort(0, SortDirection::Ascending); });
+    timeOrder(window, "sort_text", [&] { order->sort(1, SortDirection::Ascending); });
+    order->sort(1, std::nullopt);
+    window.filterBar()->setQuery(QStringLiteral("echo"), 1);
+    timeOrder(window, "filter_word", [&] { order->applyFilter(); });
+    order->clearFilter();
+    window.filterBar()->setQuery(QStringLiteral("4242"), 2);
+    timeOrder(window, "filter_digits", [&] { order->applyFilter(); });
+    std::printf("peak_rss_kib=%ld\n", peakResidentKiB());
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -405,11 +477,12 @@ int main(int argc, char** argv) {
         return find(argv);
     if (mode == "copy" && argc == 3)
         return copy(argc, argv);
+    if (mode == "order" && argc == 3)
+        return order(argc, argv);
     std::fprintf(
         stderr,
         "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
         "<file>... | load <columns>[q] <file> | follow | warm <MiB> | naive <columns> <file> | "
-        "find <columns> <file> | "
-        "copy <file>\n");
+        "find <columns> <file> | copy <file> | order <file>\n");
     return 2;
 }

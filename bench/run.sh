@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Measures opening large data files through the main window, and finding a cell
-# in them, against `wc -l` on the same file in the same run; and copying 100,000
-# rows. Data files are generated into bench/data (not committed).
+# Measures opening large data files through the main window, finding a cell in
+# them, and sorting and filtering their rows, against `wc -l` on the same file in
+# the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find copy naive limited follow, all by default)
+# parts: open quoted find order copy naive limited follow, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find copy naive limited follow}
+parts=${*:-open quoted find order copy naive limited follow}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench >/dev/null
@@ -83,6 +83,19 @@ if wants find; then
             printf '    run %s wc_l=%ss ratio=%.2f %s\n' "$run" "$wc_s" \
                 "$(awk -v f="$find_ms" -v w="$wc_s" 'BEGIN { print f / 1000 / w }')" "$out"
         done
+    done
+fi
+if wants order; then
+    echo "== sorting by a numeric and a text column, filtering by a word in one column (en_US collation)"
+    for run in 1 2 3; do
+        cat "$file7" >/dev/null
+        wc_s=$(seconds wc -l "$file7")
+        LANG=en_US.UTF-8 QT_QPA_PLATFORM=offscreen "$bench" order "$file7" 2>/dev/null |
+            while read -r out; do
+                ms=$(sed -nE 's/.* ms=([0-9.]+).*/\1/p' <<<"$out")
+                printf '    run %s wc_l=%ss ratio=%s %s\n' "$run" "$wc_s" \
+                    "$(awk -v m="${ms:-0}" -v w="$wc_s" 'BEGIN { printf "%.1f", m / 1000 / w }')" "$out"
+            done
     done
 fi
 if wants copy; then

@@ -10,6 +10,7 @@ namespace QuorvelConst {
 inline constexpr char kNoFileTypeSelected[] = "No file type has been selected";
 inline constexpr char kRowsFormat[] = "%d Rows";
 inline constexpr char kNoRecords[] = "No Records";
+inline constexpr char kFilteredRowsFormat[] = "%L1 of %L2 Rows";
 inline constexpr char kRawViewCaptionFormat[] = "Raw view of %s";
 inline constexpr char kNameAlreadyUsed[] =
     "The name you entered has already been used.\r\nPlease enter another.";

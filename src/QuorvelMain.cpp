@@ -12,9 +12,11 @@
 #include "QuorvelUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/FileFollower.h"
+#include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
+#include "ui/GridOrder.h"
 #include "ui/GridTools.h"
 #include "ui/Pictures.h"
 #include "ui/ProgressWait.h"
@@ -81,6 +83,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
             [this](std::shared_ptr<const DataFile> file) { showGrownFile(std::move(file)); });
     connect(m_follower, &FileFollower::outdated, this,
             [this](FileChange change) { showOutdated(change); });
+    setUpOrder();
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -90,6 +93,15 @@ TfQuorvel::TfQuorvel(QWidget* parent)
 TfQuorvel::~TfQuorvel() {
     if (fQuorvel == this)
         fQuorvel = nullptr;
+}
+
+void TfQuorvel::setUpOrder() {
+    m_filterBar = new FilterBar(this);
+    m_filterBar->hide();
+    m_filterBar->installEventFilter(this);
+    m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
+    connect(m_order, &GridOrder::shownChanged, this,
+            [this] { showRecordCount(m_model->file().get()); });
 }
 
 void TfQuorvel::connectHandlers() {
@@ -163,11 +175,16 @@ void TfQuorvel::layOutGrid() {
                                    btnReload->sizeHint().height());
         top += noticeHeight + margin / 2;
     }
+    if (!m_filterBar->isHidden()) {
+        const int barHeight = m_filterBar->sizeHint().height();
+        m_filterBar->setGeometry(margin, top, width() - 2 * margin, barHeight);
+        top += barHeight;
+    }
     strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
 }
 
 bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_findBar &&
+    if ((watched == m_findBar || watched == m_filterBar) &&
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         layOutGrid();
     return QWidget::eventFilter(watched, event);
@@ -203,6 +220,7 @@ void TfQuorvel::FillTypeList() {
 
 void TfQuorvel::ClearGrid() {
     m_model->clearRows(kRowsAfterTypeChoice);
+    m_order->reset();
     followShownFile();
 }
 
@@ -231,13 +249,11 @@ void TfQuorvel::showOutdated(FileChange change) {
 void TfQuorvel::btnReloadClick() {
     if (!m_model->file())
         return;
-    const QModelIndex current = strgrd->currentIndex();
+    const std::optional<CellPosition> current = m_tools->rowWindow()->current();
     if (!LoadDataFile())
         return;
-    if (current.isValid() && current.row() < m_model->rowCount()) {
-        strgrd->setCurrentIndex(m_model->index(current.row(), current.column()));
-        strgrd->scrollTo(strgrd->currentIndex());
-    }
+    if (current && current->row < m_model->shownRowCount())
+        m_tools->rowWindow()->goTo(*current);
 }
 
 void TfQuorvel::LoadTypeDescription() {
@@ -452,6 +468,7 @@ void TfQuorvel::restore(const ShownFile& shown) {
         return;
     }
     m_model->showFile(file, shown.filledColumns);
+    m_order->reset();
     followShownFile();
     showRecordCount(file.get()); // the file may have changed on disk since it was shown
     for (int c = 0; c < int(shown.widths.size()); ++c)
@@ -487,6 +504,7 @@ bool TfQuorvel::LoadDataFile() {
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
+    m_order->reset();
     m_shownRequest = request;
     followShownFile();
     showRecordCount(file.get());
@@ -499,8 +517,14 @@ TypeStore::TypeDescription TfQuorvel::SplitDescriptionFor(const QString& path) c
 }
 
 void TfQuorvel::showRecordCount(const DataFile* file) {
-    lblRecCount->setText(file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
-                              : QString::fromLatin1(QuorvelConst::kNoRecords));
+    if (file && m_order->filtered())
+        lblRecCount->setText(QString::fromLatin1(QuorvelConst::kFilteredRowsFormat)
+                                 .arg(qulonglong(m_model->shownRowCount()))
+                                 .arg(qulonglong(file->lineCount())));
+    else
+        lblRecCount->setText(
+            file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
+                 : QString::fromLatin1(QuorvelConst::kNoRecords));
     lblRecCount->adjustSize();
     showNotice(file);
 }

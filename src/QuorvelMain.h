@@ -12,8 +12,10 @@
 #include <QWidget>
 #include <vector>
 
+class FilterBar;
 class FindBar;
 class GridModel;
+class GridOrder;
 class QMenu;
 class GridTools;
 
@@ -55,6 +57,8 @@ public:
     GridModel* gridModel() const { return m_model; }
     GridTools* gridTools() const { return m_tools; }
     FindBar* findBar() const { return m_findBar; }
+    GridOrder* gridOrder() const { return m_order; }
+    FilterBar* filterBar() const { return m_filterBar; }
 
     void InitWindow();
     void FillTypeList();
@@ -115,6 +119,7 @@ private:
     void saveGuessedType();
     void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
+    void setUpOrder();
     // False when the user cancelled the load; throws PlatformError when the file
     // cannot be read.
     bool openDataFile(const QString& path);
@@ -128,8 +133,8 @@ private:
     void fillRecentFilesMenu();
     void openDropped(const QStringList& paths);
     void useGridColours();
-    // The grid takes the room below the controls, the find bar when it is open
-    // the bottom of it.
+    // The grid takes the room below the controls, the filter bar when it is open
+    // the top of it, the find bar the bottom.
     void layOutGrid();
     // Watches the file now in the grid for changes on disk.
     void followShownFile();
@@ -149,6 +154,8 @@ private:
     FindBar* m_findBar = nullptr;
     FileFollower* m_follower = nullptr;
     QString m_outdated; // what is said of a file changed on disk since it was read
+    FilterBar* m_filterBar = nullptr;
+    GridOrder* m_order = nullptr;
     int m_gridTop = 0;
     bool m_placed = false;
 };

@@ -2,6 +2,7 @@
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
@@ -252,6 +253,33 @@ private slots:
         f.key(Qt::Key_Down);
         QCOMPARE(f.currentRow(), 51);
         QCOMPARE(f.currentText(), QString("357"));
+        QVERIFY(f.currentOnScreen());
+    }
+
+    // A sort or a filter keeps the current record current and in sight, wherever
+    // it lands among the rows and the window.
+    void sortingAndFilteringKeepTheRecordBeyondTheWindow() {
+        GeneratedFile f(kSmallWindow);
+        QVERIFY(f.open());
+        f.rowWindow()->goTo({2000, 0});
+        const QString id = f.currentText();
+        QCOMPARE(id, QString("r2001"));
+        QHeaderView* captions = f.w.strgrd->horizontalHeader();
+        QTest::mouseClick(captions->viewport(), Qt::LeftButton, {},
+                          QPoint(captions->sectionViewportPosition(1) + 5, captions->height() / 2));
+        QVERIFY(f.model()->order());
+        QCOMPARE(f.currentText(), id);
+        QVERIFY(f.currentOnScreen());
+        const auto sortedRow = f.currentRow();
+        QVERIFY(sortedRow != 2000);
+        QCOMPARE(f.model()->cell(f.w.strgrd->currentIndex().row(), 1), QString("0"));
+        f.key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        auto* text = f.w.findChild<FilterBar*>()->findChild<QLineEdit*>();
+        QVERIFY(text);
+        text->setText("r20");
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(f.model()->shownRowCount(), std::size_t(111)); // r20, r200-r209, r2000-r2099
+        QCOMPARE(f.currentText(), id);
         QVERIFY(f.currentOnScreen());
     }
 

@@ -61,14 +61,17 @@ CellQuery FindBar::query() const {
     return query;
 }
 
-void FindBar::setColumns(const QStringList& captions) {
-    const int chosen = m_column->currentIndex();
-    m_column->clear();
-    m_column->addItem(QStringLiteral("All Columns"));
+void offerColumnsIn(QComboBox* box, const QStringList& captions) {
+    const int chosen = box->currentIndex();
+    box->clear();
+    box->addItem(QStringLiteral("All Columns"));
     for (int c = 0; c < captions.size(); ++c)
-        m_column->addItem(captions[c].isEmpty() ? QStringLiteral("Column %1").arg(c + 1)
-                                                : captions[c]);
-    m_column->setCurrentIndex(chosen < m_column->count() ? std::max(0, chosen) : 0);
+        box->addItem(captions[c].isEmpty() ? QStringLiteral("Column %1").arg(c + 1) : captions[c]);
+    box->setCurrentIndex(chosen < box->count() ? std::max(0, chosen) : 0);
+}
+
+void FindBar::setColumns(const QStringList& captions) {
+    offerColumnsIn(m_column, captions);
 }
 
 void FindBar::open() {

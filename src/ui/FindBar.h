@@ -11,6 +11,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+// Fills box with "All Columns" and a choice for each caption ("Column n" for an
+// empty one), keeping the choice made where it can.
+void offerColumnsIn(QComboBox* box, const QStringList& captions);
+
 // The bar below the grid that says what to find: the text, whether case and the
 // whole cell must match, and in which column. It asks for the next or previous
 // match and shows how a search went; while one runs it shows its progress and

@@ -49,7 +49,7 @@ void GridModel::moveWindow(std::size_t start) {
 const QStringList& GridModel::rowCells(std::size_t row) const {
     CachedRow& slot = m_cache[row % m_cache.size()];
     if (slot.row != row) {
-        slot.cells = m_file->cells(row, m_filledColumns);
+        slot.cells = m_file->cells(recordOf(row), m_filledColumns);
         slot.row = row;
     }
     return slot.cells;
@@ -62,8 +62,9 @@ QString GridModel::cell(int row, int column) const {
 }
 
 RowCells GridModel::rowReader() const {
-    return [file = m_file, filled = m_filledColumns, columns = columnCount()](qsizetype row) {
-        QStringList cells = file ? file->cells(std::size_t(row), filled) : QStringList();
+    return [file = m_file, order = m_order, filled = m_filledColumns,
+            columns = columnCount()](qsizetype row) {
+        QStringList cells = file ? file->cells(recordIn(order.get(), row), filled) : QStringList();
         cells.resize(columns);
         return cells;
     };
@@ -127,6 +128,7 @@ void GridModel::setRowCount(int shownRows) {
 
 void GridModel::clearRows(int rows) {
     m_file.reset();
+    m_order.reset();
     m_filledColumns = 0;
     for (CachedRow& slot : m_cache)
         slot = {};
@@ -141,6 +143,7 @@ void GridModel::clearRows(int rows) {
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {
     beginResetModel();
     m_file = std::move(file);
+    m_order.reset();
     m_filledColumns = m_file ? std::max(0, filledColumns) : 0;
     m_shownRows = m_file ? m_file->lineCount() : 0;
     m_windowStart = 0;
@@ -155,6 +158,8 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     m_file = std::move(file);
     for (CachedRow& slot : m_cache)
         slot = {};
+    if (m_order)
+        return; // sorted or picked out: the new records show once that is undone
     m_shownRows = m_file->lineCount();
     const int rows =
         int(std::min(m_shownRows - m_windowStart, std::size_t(std::max(1, windowRows))));
@@ -169,4 +174,17 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     const int last = before > 0 ? viewRow(before - 1) : -1;
     if (last >= 0 && !m_captions.isEmpty())
         emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
+}
+
+void GridModel::setOrder(std::shared_ptr<const RowOrder> order) {
+    beginResetModel();
+    m_order = m_file ? std::move(order) : nullptr;
+    if (m_file) {
+        m_shownRows = m_order ? m_order->size() : m_file->lineCount();
+        m_windowStart = 0;
+        m_rows = int(std::min(m_shownRows, std::size_t(std::max(1, windowRows))));
+    }
+    for (CachedRow& slot : m_cache)
+        slot = {};
+    endResetModel();
 }

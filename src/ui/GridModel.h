@@ -2,6 +2,7 @@
 
 #include "core/CopiedText.h"
 #include "core/DataFile.h"
+#include "core/RowOrder.h"
 
 #include <array>
 #include <cstdint>
@@ -67,11 +68,23 @@ public:
     std::shared_ptr<const DataFile> file() const { return m_file; }
     int filledColumns() const { return m_filledColumns; }
 
+    // Shows the file's records that order names, in its order; without one,
+    // every record in the file's order. Showing another file drops it.
+    void setOrder(std::shared_ptr<const RowOrder> order);
+    std::shared_ptr<const RowOrder> order() const { return m_order; }
+    // The file's record that a shown row (counted among all, not in the window)
+    // shows.
+    std::size_t recordOf(std::size_t shownRow) const { return recordIn(m_order.get(), shownRow); }
+
 private:
+    static std::size_t recordIn(const RowOrder* order, std::size_t shownRow) {
+        return order ? (*order)[shownRow] : shownRow;
+    }
     void setRowCount(int shownRows);
     const QStringList& rowCells(std::size_t row) const;
 
     std::shared_ptr<const DataFile> m_file;
+    std::shared_ptr<const RowOrder> m_order;
     std::size_t m_shownRows;
     std::size_t m_windowStart = 0;
     int m_rows; // in the window

@@ -1,6 +1,7 @@
 #include "ui/GridTools.h"
 
 #include "core/LoadProgress.h"
+#include "core/ShownSearch.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
@@ -36,6 +37,7 @@ constexpr qsizetype kRowsCopiedAtOnce = 20'000;
 // A search on its way: what it looks through, and its progress.
 struct GridTools::Search {
     std::shared_ptr<const DataFile> file;
+    std::shared_ptr<const RowOrder> order; // the rows shown, when not the file's
     CellQuery query;
     SearchDirection direction;
     LoadProgress progress;
@@ -166,6 +168,7 @@ void GridTools::find(SearchDirection direction) {
     const std::optional<CellPosition> from = m_rows->current();
     m_running = std::make_unique<Search>();
     m_running->file = file;
+    m_running->order = m_model->order();
     m_running->query = query;
     m_running->direction = direction;
     m_findBar->setStatus(QStringLiteral("Searching ..."));
@@ -174,6 +177,9 @@ void GridTools::find(SearchDirection direction) {
     const int columns = m_model->filledColumns();
     m_search.setFuture(QtConcurrent::run([search, columns, from] {
         try {
+            if (search->order)
+                return findShownCell(*search->file, columns, search->query, *search->order, from,
+                                     search->direction, &search->progress);
             return findCell(*search->file, columns, search->query, from, search->direction,
                             &search->progress);
         } catch (const std::exception&) {
@@ -199,8 +205,8 @@ void GridTools::searchFinished() {
     m_findBar->setBusy(false);
     const std::unique_ptr<Search> search = std::move(m_running);
     const SearchOutcome outcome = m_search.result();
-    if (!search || search->file != m_model->file()) {
-        m_findBar->setStatus(QString()); // another file is shown now
+    if (!search || search->file != m_model->file() || search->order != m_model->order()) {
+        m_findBar->setStatus(QString()); // other rows are shown now
     } else if (outcome.cancelled) {
         m_findBar->setStatus(QStringLiteral("Search cancelled"));
     } else if (!outcome.found) {

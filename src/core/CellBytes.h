@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/SplitRule.h"
+
+#include <cstddef>
+#include <cstring>
+
+// Looks at a cell's bytes before making its text: in both encodings a file may
+// have, ASCII bytes stand for themselves.
+
+inline bool allAscii(const char* text, std::size_t size) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return any < 0x80;
+}
+
+// The field's bytes as the grid shows them, trimmed, when they are its text as
+// they stand: ASCII, and no quotes to take off. Otherwise nothing (begin > end).
+inline ByteSpan asciiCell(const char* text, ByteSpan field, const SplitRule& rule) {
+    std::size_t b = field.begin, e = field.end;
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
+    const bool quotes = rule.quoted && std::memchr(text + b, '"', e - b);
+    if (quotes || !allAscii(text + b, e - b))
+        return {1, 0};
+    return {b, e};
+}

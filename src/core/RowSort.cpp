@@ -1,0 +1,587 @@
+#include "core/RowSort.h"
+
+#include "core/CellBytes.h"
+#include "core/LoadProgress.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <numeric>
+#include <QStringDecoder>
+#include <string_view>
+
+namespace {
+
+// Thrown by a comparison to leave a sort that was cancelled.
+struct Cancelled {};
+
+// Sort entries: a key and the record it belongs to, 12 bytes each.
+#pragma pack(push, 4)
+struct NumberEntry {
+    double value;
+    std::uint32_t record;
+};
+// Text keys live elsewhere; prefix holds the weights of a key's first seven
+// characters, highest byte first, when its low byte is 0 (see TextKeys).
+struct TextEntry {
+    std::uint64_t prefix;
+    std::uint32_t record;
+};
+#pragma pack(pop)
+static_assert(sizeof(NumberEntry) == 12 && sizeof(TextEntry) == 12);
+
+constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
+constexpr int kPrefixCharacters = 7;
+constexpr std::size_t kParts = 2;
+
+// A weight for each ASCII character, in the collator's order.
+using Weights = std::array<std::uint8_t, 128>;
+
+bool parseNumber(std::string_view text, double* value) {
+    std::size_t i = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    if (value) {
+        // from_chars takes a minus sign but no plus sign.
+        const std::size_t from = text.starts_with('+') ? 1 : 0;
+        double v = 0;
+        std::from_chars(text.data() + from, text.data() + text.size(), v);
+        *value = v;
+    }
+    return true;
+}
+
+// Work counted against progress, and its cancel request.
+class Work {
+public:
+    explicit Work(LoadProgress* progress) : m_progress(progress) {}
+    // False once the work is cancelled.
+    bool advance(std::uint64_t work) {
+        if (!m_progress)
+            return true;
+        m_progress->advance(work);
+        return !m_progress->cancelled();
+    }
+    void begin(std::uint64_t total) {
+        if (m_progress)
+            m_progress->begin(total);
+    }
+
+private:
+    LoadProgress* m_progress;
+};
+
+// Counts the comparisons of a sort against the number it is expected to take,
+// and stops it when cancelled.
+class ComparisonCount {
+public:
+    ComparisonCount(Work& work, std::size_t entries, std::uint64_t share)
+        : m_work(work), m_share(share) {
+        m_expected = std::max(1.0, 1.2 * double(entries) * std::log2(double(entries) + 2));
+    }
+    void tick() {
+        if (++m_count % kBetweenLooks != 0)
+            return;
+        const auto step = std::uint64_t(double(m_share) * kBetweenLooks / m_expected);
+        const std::uint64_t allowed = m_reported < m_share ? m_share - m_reported : 0;
+        m_reported += std::min(step, allowed);
+        if (!m_work.advance(std::min(step, allowed)))
+            throw Cancelled{};
+    }
+
+private:
+    static constexpr std::uint64_t kBetweenLooks = 1 << 16;
+    Work& m_work;
+    std::uint64_t m_share;
+    double m_expected;
+    std::uint64_t m_count = 0;
+    std::uint64_t m_reported = 0;
+};
+
+// The shown text of one column's cells, as UTF-8.
+class CellReader {
+public:
+    explicit CellReader(int column) : m_column(column), m_spans(std::size_t(column) + 1) {}
+
+    // The cell of the block's record k; valid until the next call or the block's
+    // end. ascii tells whether all of it is ASCII.
+    std::string_view cell(const RowBlock& block, std::size_t k, bool& ascii) {
+        const int count = block.cut(k, m_column + 1, m_spans.data());
+        ascii = true;
+        if (count <= m_column)
+            return {};
+        const ByteSpan span = m_spans[std::size_t(m_column)];
+        if (const ByteSpan shown = asciiCell(block.text, span, block.rule);
+            shown.begin <= shown.end)
+            return {block.text + shown.begin, shown.end - shown.begin};
+        m_decoded = block.fieldOf(span).toUtf8();
+        ascii = allAscii(m_decoded.constData(), std::size_t(m_decoded.size()));
+        return {m_decoded.constData(), std::size_t(m_decoded.size())};
+    }
+
+private:
+    int m_column;
+    std::vector<ByteSpan> m_spans;
+    QByteArray m_decoded;
+};
+
+std::size_t partsFor(std::size_t records) {
+    return records < 4096 ? 1 : kParts;
+}
+
+// Runs work(part, first, last) on parts of [0, records), each on a thread of its own,
+// as many as there are cores (two at most: the work reads memory more than it
+// computes); false when any part returns false.
+template <class Work> bool inParts(std::size_t records, Work work) {
+    const std::size_t parts = partsFor(records);
+    std::vector<std::future<bool>> running;
+    for (std::size_t part = 1; part < parts; ++part)
+        running.push_back(std::async(std::launch::async, [&work, part, parts, records] {
+            return work(part, records * part / parts, records * (part + 1) / parts);
+        }));
+    bool done = work(0, 0, records / parts);
+    for (auto& part : running)
+        done = part.get() && done;
+    return done;
+}
+
+// Visits the cells of column of the records [first, last) in order; false when
+// visit or the work was stopped.
+template <class Visit>
+bool visitCells(const DataFile& file, int column, std::size_t first, std::size_t last, Work& work,
+                Visit visit) {
+    CellReader reader(column);
+    bool going = true;
+    file.scan(first, last, [&](const RowBlock& block) {
+        for (std::size_t k = 0; k < block.size() && going; ++k) {
+            bool ascii = true;
+            const std::string_view cell = reader.cell(block, k, ascii);
+            going = visit(block.first + k, cell, ascii);
+        }
+        going = going && work.advance(block.size());
+        return going;
+    });
+    return going;
+}
+
+// Takes the entries of empty cells out of entries, keeping the others' order;
+// returns the empty cells' records, in order.
+template <class Entry, class IsEmpty>
+RowOrder takeEmpties(std::vector<Entry>& entries, IsEmpty isEmpty) {
+    RowOrder empties(entries.size());
+    std::size_t kept = 0;
+    for (const Entry& entry : entries) {
+        if (isEmpty(entry))
+            empties.push(entry.record);
+        else
+            entries[kept++] = entry;
+    }
+    entries.resize(kept);
+    return empties;
+}
+
+RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t records) {
+    RowOrder order(records);
+    order.reserve(entries.size() + empties.size());
+    for (const auto& entry : entries)
+        order.push(entry.record);
+    for (std::size_t i = 0; i < empties.size(); ++i)
+        order.push(empties[i]);
+    return order;
+}
+
+// Sorts entries by keyCompare, equal keys in file order, and then has refine
+// sort on within the parts sorted. When key(entry), a number, decides every
+// comparison it tells apart (split), the entries are first cut in two at a
+// middle key and the halves are sorted at once.
+template <class Entry, class Key, class KeyCompare, class Refine>
+void sortEntries(std::vector<Entry>& entries, SortDirection direction, Work& work,
+                 std::uint64_t share, bool split, Key key, KeyCompare keyCompare, Refine refine) {
+    const bool descending = direction == SortDirection::Descending;
+    using Iterator = typename std::vector<Entry>::iterator;
+    const auto sortPart = [&](Iterator begin, Iterator end, std::uint64_t partShare) {
+        ComparisonCount count(work, std::size_t(end - begin), partShare);
+        const auto less = [&](const Entry& a, const Entry& b) {
+            count.tick();
+            const int c = keyCompare(a, b);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return a.record < b.record; // equal keys keep the file's order
+        };
+        std::sort(begin, end, less);
+        refine(begin, end, less);
+    };
+    if (!split || kParts < 2 || entries.size() < 65536) {
+        sortPart(entries.begin(), entries.end(), share);
+        return;
+    }
+    std::vector<decltype(key(entries[0]))> sample;
+    for (std::size_t i = 0; i < 1001; ++i)
+        sample.push_back(key(entries[i * (entries.size() - 1) / 1000]));
+    std::nth_element(sample.begin(), sample.begin() + 500, sample.end());
+    const auto middle = sample[500];
+    const auto cut = std::partition(entries.begin(), entries.end(), [&](const Entry& e) {
+        return descending ? key(e) > middle : key(e) < middle;
+    });
+    auto other = std::async(std::launch::async, [&] { sortPart(cut, entries.end(), share / 2); });
+    sortPart(entries.begin(), cut, share / 2);
+    other.get();
+}
+
+const auto kNoRefining = [](auto, auto, const auto&) {};
+
+enum class Outcome { Sorted, NotNumbers, Cancelled };
+
+Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction, Work& work,
+                      RowOrder& out) {
+    const std::size_t records = file.lineCount();
+    constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
+    std::vector<NumberEntry> entries(records);
+    std::atomic<bool> numbers{true};
+    const bool visited = inParts(records, [&](std::size_t, std::size_t first, std::size_t last) {
+        return visitCells(file, column, first, last, work,
+                          [&](std::size_t record, std::string_view cell, bool) {
+                              double value = kEmpty;
+                              if (!cell.empty() && !parseNumber(cell, &value))
+                                  numbers.store(false, std::memory_order_relaxed);
+                              entries[record] = {value, std::uint32_t(record)};
+                              return numbers.load(std::memory_order_relaxed);
+                          });
+    });
+    if (!numbers)
+        return Outcome::NotNumbers;
+    if (!visited)
+        return Outcome::Cancelled;
+    const RowOrder empties =
+        takeEmpties(entries, [](const NumberEntry& e) { return std::isnan(e.value); });
+    sortEntries(
+        entries, direction, work, records, true, [](const NumberEntry& e) { return e.value; },
+        [](const NumberEntry& a, const NumberEntry& b) {
+            return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
+        },
+        kNoRefining);
+    out = orderOf(entries, empties, records);
+    return Outcome::Sorted;
+}
+
+// The collator's order of the ASCII characters as a weight for each (0 for one
+// it passes over), when comparing ASCII texts weight by weight gives the
+// collator's own order: checked on every text of one or two characters, which
+// finds the letters a language sorts as one.
+std::optional<Weights> asciiWeights(const QCollator& collator) {
+    std::vector<QChar> chars;
+    for (char16_t c = 1; c < 128; ++c) {
+        // Compared after a letter: the collator puts an empty text first at once.
+        if (collator.compare(u"a"_qs + QChar(c), u"a"_qs) != 0)
+            chars.push_back(QChar(c));
+    }
+    std::stable_sort(chars.begin(), chars.end(), [&collator](QChar a, QChar b) {
+        return collator.compare(QString(a), QString(b)) < 0;
+    });
+    Weights weights{};
+    int rank = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i == 0 || collator.compare(QString(chars[i - 1]), QString(chars[i])) != 0)
+            ++rank;
+        weights[chars[i].unicode()] = std::uint8_t(rank);
+    }
+    std::vector<QString> texts;
+    for (QChar a : chars) {
+        texts.push_back(QString(a));
+        for (QChar b : chars)
+            texts.push_back(QString(a) + b);
+    }
+    const auto byWeights = [&weights](const QString& a, const QString& b) {
+        for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+            const int d = weights[a[i].unicode()] - weights[b[i].unicode()];
+            if (d != 0)
+                return d;
+        }
+        return int(a.size() - b.size());
+    };
+    std::sort(texts.begin(), texts.end(),
+              [&](const QString& a, const QString& b) { return byWeights(a, b) < 0; });
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+        const int expected = byWeights(texts[i], texts[i + 1]);
+        const int found = collator.compare(texts[i], texts[i + 1]);
+        if ((expected < 0) != (found < 0) || (expected == 0) != (found == 0))
+            return std::nullopt;
+    }
+    return weights;
+}
+
+// The cells of a column as UTF-8, one after another, for a part of the records
+// [first, ...); Offset is wide enough for all of them.
+template <class Offset> struct KeyPart {
+    std::size_t first = 0;
+    std::vector<char> bytes;
+    std::vector<Offset> ends; // where each record's cell ends; it begins where the one before ends
+
+    std::string_view of(std::size_t record) const {
+        const std::size_t k = record - first;
+        const std::size_t begin = k == 0 ? 0 : std::size_t(ends[k - 1]);
+        return {bytes.data() + begin, std::size_t(ends[k]) - begin};
+    }
+};
+
+template <class Offset> struct TextKeys {
+    std::vector<KeyPart<Offset>> parts;
+    std::string_view of(std::size_t record) const {
+        std::size_t p = parts.size() - 1;
+        while (parts[p].first > record)
+            --p;
+        return parts[p].of(record);
+    }
+};
+
+constexpr std::uint64_t kEmptyKey = UINT64_MAX;
+
+// The weights of key's characters from..from+6, highest byte first, over a low
+// byte of 0; a key that ends before comes first.
+std::uint64_t prefixAt(std::string_view key, std::size_t from, const Weights& weights) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = from; i < key.size() && i < from + kPrefixCharacters; ++i)
+        prefix |= std::uint64_t(weights[static_cast<unsigned char>(key[i])])
+                  << (8 * (kPrefixCharacters - (i - from)));
+    return prefix;
+}
+
+std::uint64_t prefixOf(std::string_view key, bool ascii, const std::optional<Weights>& weights) {
+    if (key.empty())
+        return kEmptyKey;
+    if (!ascii || !weights)
+        return kCollatedKey;
+    for (const char c : key) {
+        if ((*weights)[static_cast<unsigned char>(c)] == 0)
+            return kCollatedKey;
+    }
+    return prefixAt(key, 0, *weights);
+}
+
+// Sorts on runs of entries sorted by their prefixes whose prefixes are the
+// same: each run by the next seven characters of its keys, until the keys end.
+// A key's characters are read once for each seven, not for each comparison.
+template <class Keys, class Less>
+void sortRunsOfSamePrefix(std::vector<TextEntry>::iterator begin,
+                          std::vector<TextEntry>::iterator end, const Keys& keys,
+                          const Weights& weights, const Less& less) {
+    struct Run {
+        std::vector<TextEntry>::iterator begin, end;
+        std::size_t from; // where the characters the prefixes hold begin
+    };
+    std::vector<Run> runs{{begin, end, 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        for (auto b = run.begin; b != run.end;) {
+            auto e =
+                std::find_if(b, run.end, [b](const TextEntry& x) { return x.prefix != b->prefix; });
+            const std::size_t next = run.from + kPrefixCharacters;
+            const bool longer = e - b > 1 && std::any_of(b, e, [&](const TextEntry& x) {
+                                    return keys.of(x.record).size() > next;
+                                });
+            if (longer) {
+                for (auto x = b; x != e; ++x)
+                    x->prefix = prefixAt(keys.of(x->record), next, weights);
+                std::sort(b, e, less);
+                runs.push_back({b, e, next});
+            }
+            b = e;
+        }
+    }
+}
+
+// UTF-8 keys made text for the collator, in a buffer of its own each.
+class Decoded {
+public:
+    QStringView operator()(std::string_view key, int which) {
+        std::vector<QChar>& buffer = m_buffers[which];
+        buffer.resize(std::max<std::size_t>(1, key.size()));
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QChar* end = decoder.appendToBuffer(
+            buffer.data(), QByteArrayView(key.data(), qsizetype(key.size())));
+        return QStringView(buffer.data(), end - buffer.data());
+    }
+
+private:
+    std::array<std::vector<QChar>, 2> m_buffers;
+};
+
+// Sets each entry's prefix to the rank of its key among the distinct keys in
+// the collator's order, keys the collator holds equal sharing one. Each distinct
+// key is compared, not each record's: a column of few values takes few
+// comparisons. The distinct keys are sorted in two halves at once.
+template <class Keys>
+void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& work,
+                    std::uint64_t share) {
+    // The distinct keys by their bytes: a record for each, and each entry's
+    // number for its key in its prefix meanwhile.
+    std::vector<std::uint32_t> distinct;
+    {
+        const std::size_t tableSize = std::bit_ceil(entries.size() + entries.size() / 3 + 1);
+        std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
+        for (TextEntry& entry : entries) {
+            const std::string_view key = keys.of(entry.record);
+            std::size_t at = std::hash<std::string_view>{}(key) & (tableSize - 1);
+            while (table[at] != UINT32_MAX && keys.of(distinct[table[at]]) != key)
+                at = (at + 1) & (tableSize - 1);
+            if (table[at] == UINT32_MAX) {
+                table[at] = std::uint32_t(distinct.size());
+                distinct.push_back(entry.record);
+            }
+            entry.prefix = table[at];
+        }
+    }
+    const auto sortPart = [&](auto begin, auto end, std::uint64_t partShare) {
+        const QCollator collator = sortCollator(); // one for each thread
+        Decoded decoded;
+        ComparisonCount count(work, std::size_t(end - begin), partShare);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            count.tick();
+            return collator.compare(decoded(keys.of(distinct[a]), 0),
+                                    decoded(keys.of(distinct[b]), 1)) < 0;
+        };
+        std::sort(begin, end, less);
+        return std::pair(collator, std::move(decoded));
+    };
+    std::vector<std::uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    const auto middle = byText.begin() + std::ptrdiff_t(byText.size() / 2);
+    auto other = std::async(std::launch::async, [&] { sortPart(middle, byText.end(), share / 2); });
+    auto [collator, decoded] = sortPart(byText.begin(), middle, share / 2);
+    other.get();
+    const auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        return collator.compare(decoded(keys.of(distinct[a]), 0), decoded(keys.of(distinct[b]), 1));
+    };
+    std::inplace_merge(byText.begin(), middle, byText.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    std::vector<std::uint32_t> rank(distinct.size());
+    for (std::size_t i = 0; i < byText.size(); ++i)
+        rank[byText[i]] =
+            std::uint32_t(i == 0                                   ? 0
+                          : compare(byText[i - 1], byText[i]) == 0 ? rank[byText[i - 1]]
+                                                                   : i);
+    for (TextEntry& entry : entries)
+        entry.prefix = rank[entry.prefix];
+}
+
+template <class Offset>
+Outcome sortByText(const DataFile& file, int column, SortDirection direction, Work& work,
+                   RowOrder& out) {
+    const std::size_t records = file.lineCount();
+    const QCollator collator = sortCollator();
+    const auto weights = asciiWeights(collator);
+    TextKeys<Offset> keys;
+    keys.parts.resize(partsFor(records));
+    std::vector<TextEntry> entries(records);
+    const bool visited = inParts(records, [&](std::size_t p, std::size_t first, std::size_t last) {
+        KeyPart<Offset>& part = keys.parts[p];
+        part.first = first;
+        part.ends.reserve(last - first);
+        // Room for all of the text is only set aside: what is not written takes no memory.
+        part.bytes.reserve(file.textSize());
+        return visitCells(
+            file, column, first, last, work,
+            [&](std::size_t record, std::string_view cell, bool ascii) {
+                part.bytes.insert(part.bytes.end(), cell.begin(), cell.end());
+                part.ends.push_back(Offset(part.bytes.size()));
+                entries[record] = {prefixOf(cell, ascii, weights), std::uint32_t(record)};
+                return true;
+            });
+    });
+    if (!visited)
+        return Outcome::Cancelled;
+    const RowOrder empties =
+        takeEmpties(entries, [](const TextEntry& e) { return e.prefix == kEmptyKey; });
+    const bool split = std::none_of(entries.begin(), entries.end(),
+                                    [](const TextEntry& e) { return e.prefix & kCollatedKey; });
+    if (split) {
+        // Every key is in the weights' reach: prefixes first, then the runs of equal ones.
+        sortEntries(
+            entries, direction, work, records, true, [](const TextEntry& e) { return e.prefix; },
+            [](const TextEntry& a, const TextEntry& b) {
+                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
+            },
+            [&](auto begin, auto end, const auto& less) {
+                sortRunsOfSamePrefix(begin, end, keys, *weights, less);
+            });
+    } else {
+        // Ranks of the keys by the collator, then the ranks sorted as numbers.
+        rankByCollator(entries, keys, work, records / 2);
+        sortEntries(
+            entries, direction, work, records / 2, true,
+            [](const TextEntry& e) { return e.prefix; },
+            [](const TextEntry& a, const TextEntry& b) {
+                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
+            },
+            kNoRefining);
+    }
+    keys = {}; // the keys go before the order takes its room
+    out = orderOf(entries, empties, records);
+    return Outcome::Sorted;
+}
+
+} // namespace
+
+QCollator sortCollator() {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+bool isNumber(QStringView cell, double* value) {
+    const QByteArray bytes = cell.toLatin1();
+    return allAscii(bytes.constData(), std::size_t(bytes.size())) && cell.size() == bytes.size() &&
+           parseNumber(std::string_view(bytes.constData(), std::size_t(bytes.size())), value);
+}
+
+std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
+                                 SortDirection direction, LoadProgress* progress, SortKind* kind) {
+    const std::size_t records = file.lineCount();
+    if (records > UINT32_MAX)
+        return std::nullopt; // sort entries name records in 32 bits
+    Work work(progress);
+    if (column < 0 || column >= columns) {
+        // A column beyond the cells shown holds only empty ones.
+        RowOrder order(records);
+        order.reserve(records);
+        for (std::size_t record = 0; record < records; ++record)
+            order.push(record);
+        return order;
+    }
+    work.begin(2 * std::uint64_t(std::max<std::size_t>(1, records)));
+    RowOrder order;
+    try {
+        Outcome outcome = sortByNumbers(file, column, direction, work, order);
+        if (kind)
+            *kind = outcome == Outcome::NotNumbers ? SortKind::Text : SortKind::Numbers;
+        if (outcome == Outcome::NotNumbers) {
+            work.begin(2 * std::uint64_t(records));
+            // Cells are kept as UTF-8, at most three bytes for each byte of the file.
+            outcome = file.textSize() < UINT32_MAX / 3
+                          ? sortByText<std::uint32_t>(file, column, direction, work, order)
+                          : sortByText<std::uint64_t>(file, column, direction, work, order);
+        }
+        if (outcome == Outcome::Cancelled)
+            return std::nullopt;
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
+    return order;
+}

@@ -1,0 +1,82 @@
+#include "ui/FilterBar.h"
+
+#include "ui/FindBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+FilterBar::FilterBar(QWidget* parent)
+    : QWidget(parent), m_text(new QLineEdit(this)),
+      m_matchCase(new QCheckBox(QStringLiteral("Match c&ase"), this)),
+      m_pattern(new QCheckBox(QStringLiteral("Regular e&xpression"), this)),
+      m_column(new QComboBox(this)), m_status(new QLabel(this)) {
+    setObjectName(QStringLiteral("filterBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(4); // room for every choice at the window's designed width
+    auto* label = new QLabel(QStringLiteral("F&ilter:"), this);
+    label->setBuddy(m_text);
+    auto* apply = new QPushButton(QStringLiteral("Appl&y"), this);
+    auto* clear = new QPushButton(QStringLiteral("C&lear"), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    m_text->setClearButtonEnabled(true);
+    m_text->setMinimumWidth(100);
+    m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
+                            static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_matchCase),
+                            static_cast<QWidget*>(m_pattern), static_cast<QWidget*>(apply),
+                            static_cast<QWidget*>(clear), static_cast<QWidget*>(m_status)})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    layout->addWidget(close);
+    setColumns({});
+    connect(apply, &QPushButton::clicked, this, &FilterBar::applyRequested);
+    connect(m_text, &QLineEdit::returnPressed, this, &FilterBar::applyRequested);
+    connect(clear, &QPushButton::clicked, this, &FilterBar::clearRequested);
+    connect(close, &QPushButton::clicked, this, &FilterBar::closeRequested);
+}
+
+RowFilterQuery FilterBar::query() const {
+    RowFilterQuery query;
+    query.text = m_text->text();
+    query.matchCase = m_matchCase->isChecked();
+    query.regularExpression = m_pattern->isChecked();
+    query.column = m_column->currentIndex() - 1;
+    return query;
+}
+
+void FilterBar::setQuery(const QString& text, int column) {
+    m_text->setText(text);
+    m_column->setCurrentIndex(std::clamp(column + 1, 0, m_column->count() - 1));
+}
+
+void FilterBar::setColumns(const QStringList& captions) {
+    offerColumnsIn(m_column, captions);
+}
+
+void FilterBar::open() {
+    show();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_text->selectAll();
+}
+
+void FilterBar::setStatus(const QString& text) {
+    m_status->setText(text);
+}
+
+QString FilterBar::status() const {
+    return m_status->text();
+}
+
+void FilterBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,204 @@
+#include "ui/GridOrder.h"
+
+#include "core/LoadProgress.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterBar.h"
+#include "ui/GridModel.h"
+#include "ui/ProgressWait.h"
+#include "ui/RowWindow.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+
+GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, RowWindow* rows)
+    : QObject(grid), m_grid(grid), m_model(model), m_rows(rows), m_filterBar(filterBar) {
+    QHeaderView* header = m_grid->horizontalHeader();
+    // A caption sorts instead of selecting its column.
+    header->disconnect(SIGNAL(sectionPressed(int)), m_grid);
+    header->disconnect(SIGNAL(sectionEntered(int)), m_grid);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    showSortIndicator();
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runHandler([this, column] { sortBy(column); }); });
+    connect(m_filterBar, &FilterBar::applyRequested, this,
+            [this] { runHandler([this] { applyFilter(); }); });
+    connect(m_filterBar, &FilterBar::clearRequested, this,
+            [this] { runHandler([this] { clearFilter(); }); });
+    connect(m_filterBar, &FilterBar::closeRequested, this, [this] {
+        runHandler([this] { clearFilter(); });
+        m_filterBar->hide();
+        m_grid->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &GridOrder::offerColumns);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridOrder::offerColumns);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridOrder::offerColumns);
+    offerColumns();
+    createActions();
+}
+
+void GridOrder::createActions() {
+    const auto add = [this](const QString& text, const QKeySequence& key,
+                            const std::function<void()>& handler) {
+        auto* action = new QAction(text, m_grid);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
+        m_grid->addAction(action);
+    };
+    add(QStringLiteral("F&ilter..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+        [this] { m_filterBar->open(); });
+    add(QStringLiteral("Filter by &This Value"), {}, [this] { filterByValue(); });
+    add(QStringLiteral("C&lear Filter"), {}, [this] { clearFilter(); });
+}
+
+void GridOrder::offerColumns() {
+    QStringList captions;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        captions << m_model->caption(c);
+    m_filterBar->setColumns(captions);
+}
+
+void GridOrder::reset() {
+    m_sorted.reset();
+    m_matches.reset();
+    m_sortColumn = -1;
+    m_direction = SortDirection::Ascending;
+    if (m_model->order())
+        m_model->setOrder(nullptr); // a new file has dropped it already
+    m_filterBar->setStatus(QString());
+    m_filterBar->hide(); // the bar is open while a filter is in force
+    showSortIndicator();
+}
+
+void GridOrder::sortBy(int column) {
+    if (column != m_sortColumn)
+        sort(column, SortDirection::Ascending);
+    else if (m_direction == SortDirection::Ascending)
+        sort(column, SortDirection::Descending);
+    else
+        sort(column, std::nullopt);
+}
+
+bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
+    const auto file = m_model->file();
+    if (!file || !direction) {
+        m_sorted.reset();
+        m_sortColumn = -1;
+        show(shownFor(nullptr, m_matches, file ? file->lineCount() : 0));
+        showSortIndicator();
+        return true;
+    }
+    const int columns = m_model->filledColumns();
+    const std::size_t records = file->lineCount();
+    const Order matches = m_matches;
+    Order sorted, shown;
+    const bool done =
+        run(QStringLiteral("Sorting %L1 rows ...").arg(records), [&](LoadProgress& p) {
+            auto order = sortRows(*file, columns, column, *direction, &p);
+            if (!order)
+                return false;
+            sorted = std::make_shared<const RowOrder>(std::move(*order));
+            shown = shownFor(sorted, matches, records);
+            return true;
+        });
+    if (!done) {
+        showSortIndicator(); // the caption's arrow as it was
+        return false;
+    }
+    m_sortColumn = column;
+    m_direction = *direction;
+    m_sorted = sorted;
+    show(shown);
+    showSortIndicator();
+    return true;
+}
+
+bool GridOrder::applyFilter() {
+    const RowFilterQuery query = m_filterBar->query();
+    const auto file = m_model->file();
+    if (query.text.isEmpty() || !file) {
+        clearFilter();
+        return true;
+    }
+    if (const QString error = filterError(query); !error.isEmpty()) {
+        m_filterBar->setStatus(QStringLiteral("Not a valid regular expression: %1").arg(error));
+        return false;
+    }
+    const int columns = m_model->filledColumns();
+    const std::size_t records = file->lineCount();
+    const Order sorted = m_sorted;
+    Order matches, shown;
+    const bool done =
+        run(QStringLiteral("Filtering %L1 rows ...").arg(records), [&](LoadProgress& p) {
+            auto found = filterRows(*file, columns, query, &p);
+            if (!found)
+                return false;
+            matches = std::make_shared<const RowOrder>(std::move(*found));
+            shown = shownFor(sorted, matches, records);
+            return true;
+        });
+    if (!done)
+        return false;
+    m_matches = matches;
+    m_filterBar->setStatus(matches->empty() ? QStringLiteral("No row matches") : QString());
+    show(shown);
+    return true;
+}
+
+void GridOrder::filterByValue() {
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    m_filterBar->setQuery(m_model->cell(current.row(), current.column()), current.column());
+    m_filterBar->show();
+    applyFilter();
+}
+
+void GridOrder::clearFilter() {
+    m_filterBar->setStatus(QString());
+    if (!m_matches)
+        return;
+    m_matches.reset();
+    show(m_sorted);
+}
+
+bool GridOrder::run(const QString& label, const std::function<bool(LoadProgress&)>& work) {
+    LoadProgress progress;
+    if (workObserver)
+        workObserver(progress);
+    return runWithProgress(m_grid, label, progress, [&work, &progress] { return work(progress); });
+}
+
+GridOrder::Order GridOrder::shownFor(const Order& sorted, const Order& matches,
+                                     std::size_t records) {
+    if (!sorted || !matches)
+        return sorted ? sorted : matches;
+    return std::make_shared<const RowOrder>(shownOf(*sorted, *matches, records));
+}
+
+void GridOrder::show(Order order) {
+    const std::optional<CellPosition> current = m_rows->current();
+    const std::optional<std::size_t> record =
+        current ? std::optional(m_model->recordOf(current->row)) : std::nullopt;
+    m_model->setOrder(order);
+    emit shownChanged();
+    if (!record || m_model->shownRowCount() == 0)
+        return;
+    std::size_t row = *record;
+    if (order) {
+        // A record the filter leaves out gives way to the next one shown.
+        const auto shownRow = order->rowOf(*record);
+        row = shownRow ? *shownRow : m_sorted ? 0 : order->rowNear(*record);
+    }
+    m_rows->goTo(CellPosition{row, std::max(0, current->column)},
+                 QAbstractItemView::PositionAtCenter);
+}
+
+void GridOrder::showSortIndicator() {
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSortIndicator(m_sortColumn, m_direction == SortDirection::Ascending
+                                               ? Qt::AscendingOrder
+                                               : Qt::DescendingOrder);
+}

@@ -1,0 +1,326 @@
+#include "core/LoadProgress.h"
+#include "MainWindowDriver.h"
+#include "QuorvelMain.h"
+#include "TestEnvironment.h"
+#include "ui/FilterBar.h"
+#include "ui/FindBar.h"
+#include "ui/GridModel.h"
+#include "ui/GridOrder.h"
+#include "ui/GridTools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace MainWindowDriver;
+
+namespace {
+
+const QByteArray kPeople = "Ann,12,Leeds\n"
+                           "bob,9,York\n"
+                           "Cy,,Hull\n"
+                           "Émile,100,Bath\n"
+                           "ann,-1,Ely\n";
+
+// A window on screen with a three-column type chosen and bytes open as its file.
+struct OpenWindow {
+    TestEnvironment env;
+    bool typesWritten = [this] {
+        env.writeTypeList("People\r\n");
+        env.writeDescription("People", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=Name\r\n"
+                                       "ElCaption2=Age\r\nElCaption3=Town\r\n");
+        return true;
+    }();
+    TfQuorvel w;
+    ~OpenWindow() { GridOrder::workObserver = nullptr; }
+
+    bool open(const QByteArray& bytes, const QString& name = "people.csv") {
+        if (!w.isVisible()) {
+            w.show();
+            w.activateWindow();
+            if (!QTest::qWaitForWindowActive(&w) || !chooseType(w, 0))
+                return false;
+            QApplication::setActiveWindow(&w);
+        }
+        openFile(w, env, env.writeFile(name, bytes));
+        return true;
+    }
+    GridModel* model() const { return w.gridModel(); }
+    QHeaderView* header() const { return w.strgrd->horizontalHeader(); }
+    QModelIndex current() const { return w.strgrd->currentIndex(); }
+    QString currentText() const { return model()->cell(current().row(), 0); }
+    void clickCaption(int column) {
+        QHeaderView* h = header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                                 h->height() / 2));
+    }
+    QStringList column(int c) const {
+        QStringList cells;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            cells << model()->cell(row, c);
+        return cells;
+    }
+    QAction* action(const QString& text) const {
+        for (QAction* action : w.strgrd->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+    void filter(const QString& text, int column = -1) {
+        QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        w.filterBar()->setQuery(text, column);
+        QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
+    }
+    void setCurrent(int row, int column) { w.strgrd->setCurrentIndex(model()->index(row, column)); }
+    bool currentIsInView() const {
+        return w.strgrd->viewport()->rect().intersects(w.strgrd->visualRect(current()));
+    }
+};
+
+QString rowsOf(int shown, int all) {
+    return QLocale().toString(shown) + " of " + QLocale().toString(all) + " Rows";
+}
+
+} // namespace
+
+class TestGridOrder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clickingACaptionSorts_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("numbers up") << 1 << 1 << QStringList{"ann", "bob", "Ann", "Émile", "Cy"};
+        QTest::newRow("numbers down") << 1 << 2 << QStringList{"Émile", "Ann", "bob", "ann", "Cy"};
+        QTest::newRow("text up, case ignored, ties in file order")
+            << 0 << 1 << QStringList{"Ann", "ann", "bob", "Cy", "Émile"};
+        QTest::newRow("text down") << 0 << 2 << QStringList{"Émile", "Cy", "bob", "Ann", "ann"};
+        QTest::newRow("third click: file order")
+            << 2 << 3 << QStringList{"Ann", "bob", "Cy", "Émile", "ann"};
+    }
+    void clickingACaptionSorts() {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, names);
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        for (int i = 0; i < clicks; ++i)
+            o.clickCaption(column);
+        QCOMPARE(o.column(0), names);
+        QCOMPARE(o.header()->sortIndicatorSection(), clicks == 3 ? -1 : column);
+        if (clicks < 3)
+            QCOMPARE(o.header()->sortIndicatorOrder(),
+                     clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // The caption sorts; it no longer selects its column.
+        QVERIFY(!o.w.strgrd->selectionModel()->isColumnSelected(column));
+        QCOMPARE(o.w.lblRecCount->text(), QString("5 Rows"));
+    }
+
+    void aSortKeepsTheCurrentRecord() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.setCurrent(1, 2); // bob's town
+        o.clickCaption(0);
+        QCOMPARE(o.currentText(), QString("bob"));
+        QCOMPARE(o.current().column(), 2);
+        QCOMPARE(o.current().row(), 2);
+        o.clickCaption(1);
+        QCOMPARE(o.currentText(), QString("bob"));
+        QCOMPARE(o.current().row(), 1);
+    }
+
+    void filterAndClearKeepTheCurrentRecord() {
+        OpenWindow o;
+        QByteArray bytes;
+        for (int i = 0; i < 2000; ++i)
+            bytes += "r" + QByteArray::number(i) + "," + QByteArray::number(i % 7) + ",x\n";
+        QVERIFY(o.open(bytes));
+        QVERIFY(!o.w.filterBar()->isVisible());
+        o.setCurrent(1500, 1); // r1500, 2
+        o.filter("2", 1);
+        QVERIFY(o.w.filterBar()->isVisible());
+        QCOMPARE(o.model()->rowCount(), 286);
+        QCOMPARE(o.w.lblRecCount->text(), rowsOf(286, 2000));
+        QCOMPARE(o.currentText(), QString("r1500"));
+        QVERIFY(o.currentIsInView());
+        o.w.strgrd->scrollToTop();
+        QVERIFY(!o.currentIsInView());
+        QTest::mouseClick(o.w.filterBar()->findChild<QPushButton*>(), Qt::LeftButton); // show
+        QTest::keyClick(o.w.strgrd, Qt::Key_Up);
+        QCOMPARE(o.currentText(), QString("r1493"));
+        o.w.strgrd->scrollToTop();
+        o.action("C&lear Filter")->trigger();
+        QCOMPARE(o.model()->rowCount(), 2000);
+        QCOMPARE(o.w.lblRecCount->text(), QString("2000 Rows"));
+        QCOMPARE(o.currentText(), QString("r1493"));
+        QVERIFY(o.currentIsInView());
+    }
+
+    // A record the filter leaves out gives way to the next one it shows.
+    void aRecordFilteredOutGivesWayToTheNextShown() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.setCurrent(1, 0); // bob
+        o.filter("e");      // Leeds, Émile, Ely
+        QCOMPARE(o.column(0), QStringList({"Ann", "Émile", "ann"}));
+        QCOMPARE(o.currentText(), QString("Émile"));
+        QCOMPARE(o.w.lblRecCount->text(), rowsOf(3, 5));
+    }
+
+    void filterChoices_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("any column")
+            << "y" << -1 << false << false << QStringList{"bob", "Cy", "ann"} << "";
+        QTest::newRow("one column") << "y" << 0 << false << false << QStringList{"Cy"} << "";
+        QTest::newRow("match case") << "A" << 0 << true << false << QStringList{"Ann"} << "";
+        QTest::newRow("pattern") << "^[ab]" << 0 << false << true
+                                 << QStringList{"Ann", "bob", "ann"} << "";
+        QTest::newRow("nothing matches")
+            << "zebra" << -1 << false << false << QStringList{} << "No row matches";
+    }
+    void filterChoices() {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, pattern);
+        QFETCH(QStringList, names);
+        QFETCH(QString, status);
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        const auto boxes = o.w.filterBar()->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 2);
+        boxes[0]->setChecked(matchCase);
+        boxes[1]->setChecked(pattern);
+        o.filter(text, column);
+        QCOMPARE(o.column(0), names);
+        QCOMPARE(o.w.filterBar()->status(), status);
+    }
+
+    void aPatternThatIsNotValidLeavesTheRows() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.w.filterBar()->findChildren<QCheckBox*>()[1]->setChecked(true);
+        o.filter("(a");
+        QCOMPARE(o.model()->rowCount(), 5);
+        QVERIFY(o.w.filterBar()->status().startsWith("Not a valid regular expression"));
+    }
+
+    void filterByThisValue() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople + "Dee,9,Ely\n"));
+        o.setCurrent(4, 2); // Ely
+        o.action("Filter by &This Value")->trigger();
+        QVERIFY(o.w.filterBar()->isVisible());
+        QCOMPARE(o.w.filterBar()->textBox()->text(), QString("Ely"));
+        QCOMPARE(o.column(0), QStringList({"ann", "Dee"}));
+        QCOMPARE(o.currentText(), QString("ann"));
+        // Esc in the bar closes it, and the filter goes with it.
+        QTest::keyClick(o.w.filterBar()->textBox(), Qt::Key_Escape);
+        QVERIFY(!o.w.filterBar()->isVisible());
+        QCOMPARE(o.model()->rowCount(), 6);
+        QCOMPARE(o.currentText(), QString("ann"));
+        QCOMPARE(QApplication::focusWidget(), o.w.strgrd);
+    }
+
+    void aFilterAndASortCombine() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.filter("n", 0); // Ann, ann
+        o.clickCaption(1);
+        QCOMPARE(o.column(0), QStringList({"ann", "Ann"}));
+        o.filter("e"); // Leeds, Émile, Ely
+        QCOMPARE(o.column(0), QStringList({"ann", "Ann", "Émile"}));
+        o.clickCaption(1);
+        QCOMPARE(o.column(0), QStringList({"Émile", "Ann", "ann"}));
+        o.action("C&lear Filter")->trigger();
+        QCOMPARE(o.column(0), QStringList({"Émile", "Ann", "bob", "ann", "Cy"}));
+        o.clickCaption(1);
+        QCOMPARE(o.column(0), QStringList({"Ann", "bob", "Cy", "Émile", "ann"}));
+    }
+
+    void aCancelledSortOrFilterLeavesTheGrid() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.clickCaption(0);
+        o.setCurrent(3, 1);
+        const QStringList before = o.column(0);
+        GridOrder::workObserver = [](LoadProgress& progress) { progress.cancel(); };
+        o.clickCaption(1);
+        QCOMPARE(o.column(0), before);
+        QCOMPARE(o.header()->sortIndicatorSection(), 0);
+        QCOMPARE(o.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        o.filter("e");
+        QCOMPARE(o.column(0), before);
+        QCOMPARE(o.w.lblRecCount->text(), QString("5 Rows"));
+        QCOMPARE(o.current().row(), 3);
+        QCOMPARE(o.current().column(), 1);
+        GridOrder::workObserver = nullptr;
+        o.clickCaption(0);
+        QCOMPARE(o.column(0), QStringList({"Émile", "Cy", "bob", "Ann", "ann"}));
+    }
+
+    void copyAndFindFollowTheRowsShown() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.clickCaption(1);
+        o.filter("n", 0);
+        QCOMPARE(o.column(0), QStringList({"ann", "Ann"}));
+        o.w.strgrd->selectionModel()->select(
+            QItemSelection(o.model()->index(0, 0), o.model()->index(1, 1)),
+            QItemSelectionModel::ClearAndSelect);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(o.w.strgrd, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("ann\t-1\nAnn\t12"));
+        o.setCurrent(0, 0);
+        QTest::keyClick(o.w.strgrd, Qt::Key_F, Qt::ControlModifier);
+        o.w.findBar()->textBox()->setText("e"); // Leeds and Ely are shown, Bath is not
+        const auto findNext = [&] {
+            QSignalSpy ended(o.w.gridTools(), &GridTools::searchEnded);
+            QTest::keyClick(o.w.findBar()->textBox(), Qt::Key_Return);
+            return ended.count() > 0 || ended.wait(20000);
+        };
+        QVERIFY(findNext());
+        QCOMPARE(o.current(), o.model()->index(0, 2)); // Ely
+        QVERIFY(findNext());
+        QCOMPARE(o.current(), o.model()->index(1, 2)); // Leeds
+        QVERIFY(findNext());
+        QCOMPARE(o.current(), o.model()->index(0, 2));
+        QCOMPARE(o.w.findBar()->status(), QString("Reached the end; went on from the top"));
+    }
+
+    void anotherFileOrTypeShowsEveryRowInFileOrder() {
+        OpenWindow o;
+        QVERIFY(o.open(kPeople));
+        o.clickCaption(0);
+        o.clickCaption(0);
+        o.filter("n", 0);
+        QVERIFY(o.open("x,1,a\ny,2,b\nz,3,c\n", "other.csv"));
+        QCOMPARE(o.column(0), QStringList({"x", "y", "z"}));
+        QCOMPARE(o.header()->sortIndicatorSection(), -1);
+        QCOMPARE(o.w.lblRecCount->text(), QString("3 Rows"));
+        QVERIFY(!o.w.filterBar()->isVisible());
+        o.clickCaption(0);
+        QCOMPARE(o.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        o.clickCaption(0);
+        QCOMPARE(o.column(0), QStringList({"z", "y", "x"}));
+        QVERIFY(chooseType(o.w, 0));
+        QCOMPARE(o.header()->sortIndicatorSection(), -1);
+    }
+};
+
+QTEST_MAIN(TestGridOrder)
+#include "tst_gridorder.moc"

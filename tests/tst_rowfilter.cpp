@@ -1,0 +1,132 @@
+#include "core/DataFileLoader.h"
+#include "core/LoadProgress.h"
+#include "core/RowFilter.h"
+#include "TestEnvironment.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <random>
+
+Q_DECLARE_METATYPE(RowFilterQuery)
+
+namespace {
+
+std::shared_ptr<const DataFile> load(TestEnvironment& env, const QByteArray& bytes, int columns,
+                                     bool quoted) {
+    LoadRequest request(env.writeFile("data.csv", bytes), QStringLiteral(","), columns);
+    request.quoted = quoted;
+    return loadDataFile(request);
+}
+
+// The records with a matching cell, each cell cut on its own and tested the plain way.
+QList<int> referenceMatches(const DataFile& file, int columns, const RowFilterQuery& query) {
+    const QRegularExpression pattern(query.text, query.matchCase
+                                                     ? QRegularExpression::NoPatternOption
+                                                     : QRegularExpression::CaseInsensitiveOption);
+    const Qt::CaseSensitivity cs = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QList<int> matches;
+    for (std::size_t i = 0; i < file.lineCount(); ++i) {
+        const QStringList cells = file.cells(i, columns);
+        for (int c = 0; c < columns; ++c) {
+            if (query.column >= 0 && c != query.column)
+                continue;
+            if (query.regularExpression ? pattern.match(cells[c]).hasMatch()
+                                        : cells[c].contains(query.text, cs)) {
+                matches << int(i);
+                break;
+            }
+        }
+    }
+    return matches;
+}
+
+QList<int> listOf(const RowOrder& order) {
+    QList<int> list;
+    for (std::size_t row = 0; row < order.size(); ++row)
+        list << int(order[row]);
+    return list;
+}
+
+// Lines of three fields of words with both cases, accents, quotes and the
+// Kelvin sign and long s, which ignoring case are k and s.
+QByteArray generated(int lines, bool quoted) {
+    std::mt19937 random(11);
+    const QStringList pieces = {"ab", "AB", "é",   "É",   "k", "K", "\u212A", "s", "\u017F",
+                                " ",  "x",  "Ann", "ann", "7", ".", "\"\"",   "ß", "SS"};
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i) {
+        QStringList fields;
+        for (int f = 0; f < 3; ++f) {
+            QString field;
+            for (int n = int(random() % 4); n > 0; --n)
+                field += pieces[int(random() % pieces.size())];
+            if (!field.contains(u'"') && (quoted || random() % 3 == 0))
+                field = u'"' + field + (random() % 2 ? QStringLiteral(",x\"") : u"\""_qs);
+            fields << (quoted ? field : field.remove(u'"'));
+        }
+        bytes += fields.join(u',').toUtf8() + (i % 5 == 0 ? "\n" : "\r\n");
+    }
+    return bytes + "no delimiter ann\n";
+}
+
+RowFilterQuery query(const QString& text, bool matchCase = false, int column = -1,
+                     bool regular = false) {
+    return {text, matchCase, regular, column};
+}
+
+} // namespace
+
+class TestRowFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void picksTheRecordsAsTheStraightforwardWay_data() {
+        QTest::addColumn<RowFilterQuery>("what");
+        QTest::addColumn<bool>("quoted");
+        for (const bool quoted : {false, true}) {
+            const char* how = quoted ? "quoted" : "plain";
+            QTest::addRow("%s: ann", how) << query("ann") << quoted;
+            QTest::addRow("%s: Ann, case", how) << query("Ann", true) << quoted;
+            QTest::addRow("%s: ab in column 1", how) << query("ab", false, 1) << quoted;
+            QTest::addRow("%s: k, folds the Kelvin sign", how) << query("k") << quoted;
+            QTest::addRow("%s: s, folds the long s", how) << query("S", false, 2) << quoted;
+            QTest::addRow("%s: the Kelvin sign", how) << query("\u212A") << quoted;
+            QTest::addRow("%s: accent", how) << query("é") << quoted;
+            QTest::addRow("%s: a quote", how) << query("\"") << quoted;
+            QTest::addRow("%s: comma", how) << query(",x") << quoted;
+            QTest::addRow("%s: space", how) << query("b a") << quoted;
+            QTest::addRow("%s: empty text", how) << query("") << quoted;
+            QTest::addRow("%s: column past the last", how) << query("a", false, 3) << quoted;
+            QTest::addRow("%s: pattern", how) << query("^a.*[0-9]$", false, -1, true) << quoted;
+            QTest::addRow("%s: pattern, case", how) << query("AB|é", true, 0, true) << quoted;
+        }
+    }
+    void picksTheRecordsAsTheStraightforwardWay() {
+        QFETCH(RowFilterQuery, what);
+        QFETCH(bool, quoted);
+        TestEnvironment env;
+        const auto file = load(env, generated(3000, quoted), 3, quoted);
+        LoadProgress progress;
+        const auto matches = filterRows(*file, 3, what, &progress);
+        QVERIFY(matches);
+        QCOMPARE(listOf(*matches), referenceMatches(*file, 3, what));
+        QCOMPARE(progress.permille(), 1000);
+    }
+
+    void aPatternThatIsNotValidIsTold() {
+        QVERIFY(filterError(query("(a", false, -1, true)).size() > 0);
+        QVERIFY(filterError(query("(a", false, -1, false)).isEmpty());
+        QVERIFY(filterError(query("a|b", false, -1, true)).isEmpty());
+    }
+
+    void aCancelledFilterGivesNothing() {
+        TestEnvironment env;
+        const auto file = load(env, generated(500, false), 3, false);
+        LoadProgress progress;
+        progress.cancel();
+        QVERIFY(!filterRows(*file, 3, query("a"), &progress));
+    }
+};
+
+QTEST_MAIN(TestRowFilter)
+#include "tst_rowfilter.moc"
