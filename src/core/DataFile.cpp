@@ -119,6 +119,20 @@ RowBlock DataFile::blockOf(std::size_t begin, std::size_t end) const {
     return block;
 }
 
+namespace {
+
+// Where a record that the next one follows at next ends: before its break (a
+// CR, an LF, or a CR LF), or at next when there is none (the text's last).
+std::size_t endBeforeBreak(const char* text, std::size_t begin, std::size_t next) {
+    if (next > begin && text[next - 1] == '\n') {
+        --next;
+        return next > begin && text[next - 1] == '\r' ? next - 1 : next;
+    }
+    return next > begin && text[next - 1] == '\r' ? next - 1 : next;
+}
+
+} // namespace
+
 RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
     const std::size_t last =
         first < m_lineCount ? first + std::min(count, m_lineCount - first) : first;
@@ -136,12 +150,17 @@ RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
     const std::size_t begin = spans.front().begin;
     RowBlock block = blockOf(begin, spans.back().end);
     block.first = first;
-    // A record runs up to its break; comment lines may follow it. Records past
-    // what could be read (the file shrank) are empty.
+    // A record runs up to its break, which the next record follows at once
+    // unless comment lines stand between them. Records past what could be read
+    // (the file shrank) are empty.
     const std::size_t held = block.piece.size;
+    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
     for (ByteSpan& s : spans) {
         const std::size_t from = std::min(s.begin - begin, held);
-        s = {from, recordEnd(block.text, from, std::min(s.end - begin, held), block.rule)};
+        const std::size_t next = s.end - begin;
+        s = {from, nextFollowsBreak && next <= held
+                       ? endBeforeBreak(block.text, from, next)
+                       : recordEnd(block.text, from, std::min(next, held), block.rule)};
     }
     block.records = std::move(spans);
     return block;
