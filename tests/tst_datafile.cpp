@@ -364,6 +364,10 @@ private slots:
     // An index that does not fit below the process's address-space limit is
     // refused with the sizes, not left to fail on the way.
     void anIndexBeyondTheMemoryLimitIsRefused() {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("The address sanitizer's shadow memory takes more address space than any limit "
+              "this test could set");
+#endif
         TestEnvironment env;
         const QString path = env.writeFile("lines.csv", QByteArray("a\n").repeated(20'000'000));
         const pid_t child = fork();

@@ -109,9 +109,9 @@ QStringList RowBlock::cells(std::size_t k, int columns) const {
     return cellsIn(text, records[k], rule, encoding, columns);
 }
 
-RowBlock DataFile::blockOf(std::size_t begin, std::size_t end) const {
+RowBlock DataFile::blockOf(std::size_t begin, std::size_t end, std::vector<char>* buffer) const {
     RowBlock block;
-    block.piece = m_text->read(begin, end);
+    block.piece = buffer ? m_text->readInto(begin, end, *buffer) : m_text->read(begin, end);
     block.text = block.piece.data;
     block.rule = m_rule;
     block.rule.literalQuote -= begin;
@@ -134,6 +134,10 @@ std::size_t endBeforeBreak(const char* text, std::size_t begin, std::size_t next
 } // namespace
 
 RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
+    return rowsInto(first, count, nullptr);
+}
+
+RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<char>* buffer) const {
     const std::size_t last =
         first < m_lineCount ? first + std::min(count, m_lineCount - first) : first;
     if (first >= last) {
@@ -148,7 +152,7 @@ RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
         spans.push_back({start, next});
     }
     const std::size_t begin = spans.front().begin;
-    RowBlock block = blockOf(begin, spans.back().end);
+    RowBlock block = blockOf(begin, spans.back().end, buffer);
     block.first = first;
     // A record runs up to its break, which the next record follows at once
     // unless comment lines stand between them. Records past what could be read
@@ -170,6 +174,7 @@ void DataFile::scan(std::size_t first, std::size_t last,
                     const std::function<bool(const RowBlock&)>& visit,
                     std::size_t blockBytes) const {
     last = std::min(last, m_lineCount);
+    std::vector<char> buffer; // one for every block read
     while (first < last) {
         // As many records as about blockBytes of text hold, one at least.
         const std::size_t begin = startAndNext(first).first;
@@ -181,7 +186,7 @@ void DataFile::scan(std::size_t first, std::size_t last,
             else
                 high = middle - 1;
         }
-        const RowBlock block = rows(first, low - first);
+        const RowBlock block = rowsInto(first, low - first, &buffer);
         if (!visit(block))
             return;
         first = low;

@@ -124,5 +124,7 @@ private:
     // Where record i starts, and where the next record (or the text) does.
     std::pair<std::size_t, std::size_t> startAndNext(std::size_t i) const;
     // Bytes [begin, end) of the text as a block without records yet.
-    RowBlock blockOf(std::size_t begin, std::size_t end) const;
+    // With buffer, bytes that must be copied go there (see TextSource::readInto).
+    RowBlock blockOf(std::size_t begin, std::size_t end, std::vector<char>* buffer = nullptr) const;
+    RowBlock rowsInto(std::size_t first, std::size_t count, std::vector<char>* buffer) const;
 };

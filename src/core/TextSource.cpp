@@ -96,6 +96,17 @@ std::shared_ptr<std::vector<char>> FileText::block(std::size_t index) const {
     return bytes;
 }
 
+TextPiece FileText::readInto(std::size_t begin, std::size_t end, std::vector<char>& buffer) const {
+    end = std::min(end, m_textEnd);
+    begin = std::min(begin, end);
+    if (!stillHolds())
+        return {};
+    if (buffer.size() < end - begin)
+        buffer.resize(end - begin);
+    const std::ptrdiff_t n = m_reader->readAt(begin, buffer.data(), end - begin);
+    return {nullptr, buffer.data(), n > 0 ? std::size_t(n) : 0};
+}
+
 TextPiece FileText::readDirect(std::size_t begin, std::size_t end) const {
     auto bytes = std::make_shared<std::vector<char>>(stillHolds() ? end - begin : 0);
     const std::ptrdiff_t n = m_reader->readAt(begin, bytes->data(), bytes->size());

@@ -33,6 +33,13 @@ public:
     virtual ~TextSource() = default;
     // Bytes [begin, end), fewer when the text ends sooner (a file that shrank).
     virtual TextPiece read(std::size_t begin, std::size_t end) const = 0;
+    // The same, copied into buffer where they must be copied at all: a long scan
+    // reuses one buffer instead of taking fresh memory for every block. The piece
+    // holds nothing; it is valid while buffer is left as it is.
+    virtual TextPiece readInto(std::size_t begin, std::size_t end,
+                               std::vector<char>& /*buffer*/) const {
+        return read(begin, end);
+    }
     // How the file behind the text stands now; text in memory never changes.
     virtual FileChange change() const { return FileChange::None; }
 };
@@ -59,6 +66,8 @@ public:
     FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
              const FileIdentity& indexedAs, std::size_t blockSize = kBlockSize);
     TextPiece read(std::size_t begin, std::size_t end) const override;
+    TextPiece readInto(std::size_t begin, std::size_t end,
+                       std::vector<char>& buffer) const override;
     FileChange change() const override;
 
     const std::shared_ptr<const FileReader>& reader() const { return m_reader; }
