@@ -464,8 +464,10 @@ void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& wor
     std::iota(byText.begin(), byText.end(), 0);
     const auto middle = byText.begin() + std::ptrdiff_t(byText.size() / 2);
     auto other = std::async(std::launch::async, [&] { sortPart(middle, byText.end(), share / 2); });
-    auto [collator, decoded] = sortPart(byText.begin(), middle, share / 2);
+    auto sorted = sortPart(byText.begin(), middle, share / 2);
     other.get();
+    const QCollator& collator = sorted.first;
+    Decoded& decoded = sorted.second;
     const auto compare = [&](std::uint32_t a, std::uint32_t b) {
         return collator.compare(decoded(keys.of(distinct[a]), 0), decoded(keys.of(distinct[b]), 1));
     };
