@@ -135,6 +135,8 @@ private slots:
         QTest::addColumn<bool>("forward");
         QTest::newRow("forwards") << 100000 << true;
         QTest::newRow("backwards") << 100000 << false;
+        // Long enough to be searched in two halves at once, a match in each.
+        QTest::newRow("forwards, in two halves") << 300000 << true;
     }
     void findsAcrossSlices() {
         QFETCH(int, lines);

@@ -3,12 +3,16 @@
 #include "core/LoadProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <emmintrin.h>
+#include <future>
 
 namespace {
 
 // How much text is looked at between two looks at the cancel request.
 constexpr std::size_t kSlice = std::size_t(1) << 20;
+// Below this much text one thread searches alone: a second costs more than it saves.
+constexpr std::size_t kParallelBytes = std::size_t(8) << 20;
 
 char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
@@ -140,28 +144,28 @@ public:
     }
 
     bool searchesAnyColumn() const { return m_firstColumn < m_endColumn; }
-    bool cancelled() const { return m_cancelled; }
+    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
     // The first (or last) searched column in [from, to) of row whose cell matches.
     std::optional<int> column(std::size_t row, int from, int to, bool forward) const {
         return columnOf(m_file.cells(row, m_columns), from, to, forward);
     }
 
-    // The first row in [first, last) with a matching cell.
+    // The first row in [first, last) with a matching cell. A long range is
+    // searched in two halves at once; the second stops once the first has found
+    // one.
     std::optional<std::size_t> firstRow(std::size_t first, std::size_t last) {
-        std::optional<std::size_t> found;
-        if (first >= last)
-            return found;
-        m_file.scan(
-            first, last,
-            [&](const RowBlock& block) {
-                const std::optional<std::size_t> k = firstIn(block);
-                if (k)
-                    found = block.first + *k;
-                return !k && !stopAfter(block.records.back().end - block.records.front().begin);
-            },
-            kSlice);
-        return found;
+        if (last <= first ||
+            m_file.recordStart(last - 1) - m_file.recordStart(first) < kParallelBytes)
+            return firstRowIn(first, last, nullptr);
+        const std::size_t middle = first + (last - first) / 2;
+        std::atomic<bool> firstHalfFound{false};
+        auto later = std::async(std::launch::async,
+                                [&] { return firstRowIn(middle, last, &firstHalfFound); });
+        const std::optional<std::size_t> found = firstRowIn(first, middle, nullptr);
+        firstHalfFound = found.has_value();
+        const std::optional<std::size_t> other = later.get();
+        return found ? found : other;
     }
 
     // The last row in [first, last) with a matching cell: the rows are taken a
@@ -177,7 +181,7 @@ public:
             std::optional<std::size_t> best;
             for (auto row = firstRow(begin, end); row; row = firstRow(*row + 1, end))
                 best = row;
-            if (best || m_cancelled)
+            if (best || cancelled())
                 return best;
             end = begin;
         }
@@ -212,12 +216,29 @@ private:
         return first;
     }
 
+    std::optional<std::size_t> firstRowIn(std::size_t first, std::size_t last,
+                                          const std::atomic<bool>* stop) {
+        std::optional<std::size_t> found;
+        m_file.scan(
+            first, last,
+            [&](const RowBlock& block) {
+                const std::optional<std::size_t> k = firstIn(block);
+                if (k)
+                    found = block.first + *k;
+                return !k && !stopAfter(block.records.back().end - block.records.front().begin) &&
+                       !(stop && stop->load(std::memory_order_relaxed));
+            },
+            kSlice);
+        return found;
+    }
+
     bool stopAfter(std::size_t bytes) {
         if (!m_progress)
             return false;
         m_progress->advance(bytes);
-        m_cancelled = m_progress->cancelled();
-        return m_cancelled;
+        if (m_progress->cancelled())
+            m_cancelled.store(true, std::memory_order_relaxed);
+        return cancelled();
     }
 
     std::optional<std::size_t> firstIn(const RowBlock& block) const {
@@ -267,7 +288,7 @@ private:
     bool m_checkSigns = false;
     int m_firstColumn = 0;
     int m_endColumn = 0;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled{false};
 };
 
 } // namespace
