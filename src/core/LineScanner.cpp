@@ -77,9 +77,42 @@ void OneByteDelimiterScanner<countUtf8, quoted>::start(std::size_t begin) {
     m_lineOpen = false;
 }
 
+namespace {
+
+// Whether the processor counts bits in one instruction: the scan then runs in a
+// copy of its loop built to use it.
+bool hasPopcnt() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return has;
+}
+
+// Set bits of x: with popcnt the processor's instruction, which the baseline the
+// program is built for does not include, so it is written out.
+template <bool popcnt> inline int setBits(std::uint64_t x) {
+    if constexpr (popcnt) {
+        std::uint64_t n;
+        asm("popcnt %1, %0" : "=r"(n) : "r"(x));
+        return int(n);
+    } else {
+        return bitCount(x);
+    }
+}
+
+} // namespace
+
 template <bool countUtf8, bool quoted>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::size_t to,
                                                       std::size_t limit) {
+    return hasPopcnt() ? feedWith<true>(from, to, limit) : feedWith<false>(from, to, limit);
+}
+
+template <bool countUtf8, bool quoted>
+template <bool popcnt>
+bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std::size_t to,
+                                                          std::size_t limit) {
     constexpr bool adjusts = countUtf8 || quoted;
     if (from >= to)
         return true;
@@ -151,7 +184,8 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
             if constexpr (!adjusts)
                 return bytes;
             const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
-            adjust = adjustBase + bitCount(hidden & below) - bitCount(doubled & below);
+            adjust =
+                adjustBase + setBits<popcnt>(hidden & below) - setBits<popcnt>(doubled & below);
             return bytes - (adjust - fieldAdjust);
         };
         for (;;) {
@@ -205,7 +239,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
             }
         }
         if constexpr (adjusts)
-            adjustBase += bitCount(hidden & valid) - bitCount(doubled & valid);
+            adjustBase += setBits<popcnt>(hidden & valid) - setBits<popcnt>(doubled & valid);
     }
     std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;

@@ -101,6 +101,9 @@ public:
     void finish(std::size_t end) override;
 
 private:
+    // The scan, with bits counted by the processor's instruction or without it.
+    template <bool popcnt> bool feedWith(std::size_t from, std::size_t to, std::size_t limit);
+
     char m_delimiter;
     ScanOutput& m_out;
     int m_columns;
