@@ -174,6 +174,16 @@ PaintTimes paintTimes(TfQuorvel& window) {
     return {firstPaintMs, endPaintMs, double(timer.nsecsElapsed()) / 1e6 / 20};
 }
 
+// Shows the window with the bench type chosen and opens path through "Open a
+// Specific File", the open dialog answered with it.
+bool openThroughWindow(TfQuorvel& window, const QString& path) {
+    if (!showWithType(window))
+        return false;
+    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
+    window.btnOpenFile->click();
+    return true;
+}
+
 // The longest of the window's repaints while it is resized step by step from its
 // designed size to 1920 x 1080 and back, as dragging its corner does.
 double resizeAndPaint(TfQuorvel& window) {
@@ -310,10 +320,8 @@ int copy(int argc, char** argv) {
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     BenchTypes types(7, false);
     TfQuorvel window;
-    if (!showWithType(window))
+    if (!openThroughWindow(window, path))
         return 1;
-    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
-    window.btnOpenFile->click();
     window.strgrd->selectAll();
     QElapsedTimer timer;
     timer.start();
@@ -366,10 +374,8 @@ int follow(int argc, char** argv) {
     std::fflush(log);
     BenchTypes types(3, false);
     TfQuorvel window;
-    if (!showWithType(window))
+    if (!openThroughWindow(window, path))
         return 1;
-    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
-    window.btnOpenFile->click();
     QTest::keyClick(window.strgrd, Qt::Key_End, Qt::ControlModifier);
     const long startKiB = peakResidentKiB();
     std::atomic<bool> writing{true};
@@ -429,10 +435,8 @@ int order(int argc, char** argv) {
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     BenchTypes types(7, false);
     TfQuorvel window;
-    if (!showWithType(window))
+    if (!openThroughWindow(window, path))
         return 1;
-    DialogSeams::setOpenFileHandler([path](const QString&) { return path; });
-    window.btnOpenFile->click();
     GridOrder* order = window.gridOrder();
     timeOrder(window, "unsorted", [] {});
     // Field 1 holds digits, field 2 words.

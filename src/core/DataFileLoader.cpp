@@ -28,8 +28,13 @@ constexpr std::size_t kKeep = 4;
 // pieces.
 constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+// How many records each of parts of an index may hold in the memory left beside
+// held bytes and the reserve, a record taking four bytes; at most most.
+std::size_t indexLimit(std::uint64_t available, std::uint64_t held, unsigned parts,
+                       std::size_t most) {
+    const std::uint64_t needed = held + kMemoryReserve;
+    const std::uint64_t spare = available > needed ? available - needed : 0;
+    return std::size_t(std::min<std::uint64_t>(most, spare / parts / sizeof(std::uint32_t)));
 }
 
 bool hasNonAscii(const char* p, std::size_t n) {
@@ -706,10 +711,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
         throwTooLarge(request.path, size + kMemoryReserve, s.available);
     }
     // The index must fit beside the text.
-    const std::uint64_t spare =
-        s.available > size + kMemoryReserve ? s.available - size - kMemoryReserve : 0;
-    s.lineLimit =
-        std::size_t(std::min<std::uint64_t>(s.lineLimit, spare / 2 / sizeof(std::uint32_t)));
+    s.lineLimit = indexLimit(s.available, size, 2, s.lineLimit);
     const bool utf16 = isUtf16(bom);
     if (progress)
         progress->begin(std::uint64_t(size) * 2);
@@ -804,11 +806,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     Scanned s(columns);
     s.notes.fileSize = std::size_t(file->opened().size);
     s.available = availableMemory();
-    // The index of each half may take half of what is left; a line takes four
-    // bytes in it.
-    const std::uint64_t spare = s.available > kMemoryReserve ? s.available - kMemoryReserve : 0;
-    s.lineLimit =
-        std::size_t(std::min<std::uint64_t>(kMaxLoadableLines, spare / 2 / sizeof(std::uint32_t)));
+    // The index of each half may take half of what is left.
+    s.lineLimit = indexLimit(s.available, 0, 2, kMaxLoadableLines);
     s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
     if (request.sizeTaken)
         request.sizeTaken();
@@ -861,9 +860,7 @@ std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* p
     Scanned s(columns);
     s.available = availableMemory();
     s.rule = rule;
-    const std::uint64_t spare = s.available > kMemoryReserve ? s.available - kMemoryReserve : 0;
-    s.lineLimit = s.head.lineLimit = std::size_t(
-        std::min<std::uint64_t>(kMaxLoadableLines - last, spare / sizeof(std::uint32_t)));
+    s.lineLimit = s.head.lineLimit = indexLimit(s.available, 0, 1, kMaxLoadableLines - last);
     const std::atomic<bool> go{false};
     RangeScan scan{reader,
                    file.recordStart(last),

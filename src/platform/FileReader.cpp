@@ -11,10 +11,6 @@
 
 namespace {
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 FileIdentity identityOf(const struct stat& info) {
     FileIdentity identity;
     identity.device = std::uint64_t(info.st_dev);

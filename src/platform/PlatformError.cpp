@@ -1,5 +1,7 @@
 #include "platform/PlatformError.h"
 
+#include <cstring>
+
 PlatformError::PlatformError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
 
@@ -13,6 +15,10 @@ PlatformError PlatformError::cannotCreate(const QString& path, const QString& re
 
 PlatformError PlatformError::unableToWrite(const QString& path) {
     return PlatformError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString errorReportText(const QString& message) {

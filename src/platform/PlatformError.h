@@ -19,6 +19,9 @@ private:
     QString m_message;
 };
 
+// The system's words for an errno value.
+QString systemReason(int error);
+
 // The text of the default error report: a "." is appended when the message's
 // last character sorts after ".".
 QString errorReportText(const QString& message);
