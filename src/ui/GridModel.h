@@ -47,6 +47,7 @@ public:
     // The cell of a view row.
     QString cell(int row, int column) const;
     QString caption(int column) const { return m_captions.value(column); }
+    const QStringList& captions() const { return m_captions; }
     void setCaption(int column, const QString& text);
 
     // Adds or removes columns at the end; the others keep their captions.

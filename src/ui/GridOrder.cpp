@@ -31,7 +31,12 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
         m_filterBar->hide();
         m_grid->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &GridOrder::offerColumns);
+    // Row numbers change as the row window moves: only the captions count here.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation) {
+                if (orientation == Qt::Horizontal)
+                    offerColumns();
+            });
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridOrder::offerColumns);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridOrder::offerColumns);
     offerColumns();
@@ -54,10 +59,7 @@ void GridOrder::createActions() {
 }
 
 void GridOrder::offerColumns() {
-    QStringList captions;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        captions << m_model->caption(c);
-    m_filterBar->setColumns(captions);
+    m_filterBar->setColumns(m_model->captions());
 }
 
 void GridOrder::reset() {

@@ -64,7 +64,12 @@ GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
         cancelSearch();
         m_grid->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &GridTools::offerColumns);
+    // Row numbers change as the row window moves: only the captions count here.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation) {
+                if (orientation == Qt::Horizontal)
+                    offerColumns();
+            });
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridTools::offerColumns);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridTools::offerColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerColumns);
@@ -298,10 +303,7 @@ void GridTools::setZoomStep(int step) {
 }
 
 void GridTools::offerColumns() {
-    QStringList captions;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        captions << m_model->caption(c);
-    m_findBar->setColumns(captions);
+    m_findBar->setColumns(m_model->captions());
 }
 
 bool GridTools::eventFilter(QObject* watched, QEvent* event) {
