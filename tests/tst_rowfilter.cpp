@@ -83,29 +83,38 @@ private slots:
     void picksTheRecordsAsTheStraightforwardWay_data() {
         QTest::addColumn<RowFilterQuery>("what");
         QTest::addColumn<bool>("quoted");
+        QTest::addColumn<int>("lines");
         for (const bool quoted : {false, true}) {
             const char* how = quoted ? "quoted" : "plain";
-            QTest::addRow("%s: ann", how) << query("ann") << quoted;
-            QTest::addRow("%s: Ann, case", how) << query("Ann", true) << quoted;
-            QTest::addRow("%s: ab in column 1", how) << query("ab", false, 1) << quoted;
-            QTest::addRow("%s: k, folds the Kelvin sign", how) << query("k") << quoted;
-            QTest::addRow("%s: s, folds the long s", how) << query("S", false, 2) << quoted;
-            QTest::addRow("%s: the Kelvin sign", how) << query("\u212A") << quoted;
-            QTest::addRow("%s: accent", how) << query("é") << quoted;
-            QTest::addRow("%s: a quote", how) << query("\"") << quoted;
-            QTest::addRow("%s: comma", how) << query(",x") << quoted;
-            QTest::addRow("%s: space", how) << query("b a") << quoted;
-            QTest::addRow("%s: empty text", how) << query("") << quoted;
-            QTest::addRow("%s: column past the last", how) << query("a", false, 3) << quoted;
-            QTest::addRow("%s: pattern", how) << query("^a.*[0-9]$", false, -1, true) << quoted;
-            QTest::addRow("%s: pattern, case", how) << query("AB|é", true, 0, true) << quoted;
+            QTest::addRow("%s: ann", how) << query("ann") << quoted << 3000;
+            QTest::addRow("%s: Ann, case", how) << query("Ann", true) << quoted << 3000;
+            QTest::addRow("%s: ab in column 1", how) << query("ab", false, 1) << quoted << 3000;
+            QTest::addRow("%s: k, folds the Kelvin sign", how) << query("k") << quoted << 3000;
+            QTest::addRow("%s: s, folds the long s", how) << query("S", false, 2) << quoted << 3000;
+            QTest::addRow("%s: the Kelvin sign", how) << query("\u212A") << quoted << 3000;
+            QTest::addRow("%s: accent", how) << query("é") << quoted << 3000;
+            QTest::addRow("%s: a quote", how) << query("\"") << quoted << 3000;
+            QTest::addRow("%s: comma", how) << query(",x") << quoted << 3000;
+            QTest::addRow("%s: space", how) << query("b a") << quoted << 3000;
+            QTest::addRow("%s: empty text", how) << query("") << quoted << 3000;
+            QTest::addRow("%s: column past the last", how)
+                << query("a", false, 3) << quoted << 3000;
+            QTest::addRow("%s: pattern", how)
+                << query("^a.*[0-9]$", false, -1, true) << quoted << 3000;
+            QTest::addRow("%s: pattern, case", how)
+                << query("AB|é", true, 0, true) << quoted << 3000;
         }
+        // Parts of the file looked at on threads of their own, their matches
+        // more than an order's chunk.
+        QTest::addRow("many lines: every record") << query("") << true << 40000;
+        QTest::addRow("many lines: ann") << query("ann") << false << 40000;
     }
     void picksTheRecordsAsTheStraightforwardWay() {
         QFETCH(RowFilterQuery, what);
         QFETCH(bool, quoted);
+        QFETCH(int, lines);
         TestEnvironment env;
-        const auto file = load(env, generated(3000, quoted), 3, quoted);
+        const auto file = load(env, generated(lines, quoted), 3, quoted);
         LoadProgress progress;
         const auto matches = filterRows(*file, 3, what, &progress);
         QVERIFY(matches);

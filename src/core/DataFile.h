@@ -98,9 +98,11 @@ public:
     RowBlock rows(std::size_t first, std::size_t count) const;
     // Hands visit the records [first, last) in order, a block of about
     // blockBytes of text at a time, until visit returns false. Runs on any thread.
+    // A block of the default size stays in the processor's cache between being
+    // read and being looked at, and its buffer takes little memory.
     void scan(std::size_t first, std::size_t last,
               const std::function<bool(const RowBlock&)>& visit,
-              std::size_t blockBytes = std::size_t(1) << 20) const;
+              std::size_t blockBytes = std::size_t(64) << 10) const;
 
 private:
     std::shared_ptr<const TextSource> m_text;

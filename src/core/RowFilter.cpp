@@ -3,9 +3,9 @@
 #include "core/CellBytes.h"
 #include "core/CellSearch.h"
 #include "core/LoadProgress.h"
+#include "core/RawKey.h"
 
 #include <algorithm>
-#include <bit>
 #include <future>
 #include <QRegularExpression>
 #include <string_view>
@@ -80,33 +80,42 @@ private:
     QByteArray m_bytes; // lower case unless the case must match
 };
 
-// Marks the matching records of [first, last) in marks, a bit each; false when
-// cancelled.
-bool markMatches(const DataFile& file, int columns, const RowFilterQuery& query, std::size_t first,
-                 std::size_t last, std::vector<std::uint64_t>& marks, LoadProgress* progress) {
+// The matching records of [first, last), in order; nothing when cancelled.
+// Without a pattern, only records holding the text's key are cut into cells.
+std::optional<RowOrder> matchesIn(const DataFile& file, int columns, const RowFilterQuery& query,
+                                  std::size_t first, std::size_t last, LoadProgress* progress) {
     const CellTest test(query);
     const int from = query.column < 0 ? 0 : query.column;
     const int to = query.column < 0 ? columns : std::min(columns, query.column + 1);
+    std::optional<RawKeys> keys;
+    if (!query.regularExpression)
+        keys.emplace(query.text, query.matchCase, file.encoding());
     std::vector<ByteSpan> spans(std::size_t(std::max(to, 1)));
+    RowOrder matches(file.lineCount());
+    const auto look = [&](const RowBlock& block, std::size_t k) {
+        const int count = block.cut(k, to, spans.data());
+        bool match = count < to && test.matchesEmpty();
+        for (int c = from; c < count && !match; ++c)
+            match = test.matches(block, spans[std::size_t(c)]);
+        if (match)
+            matches.push(block.first + k);
+        return true;
+    };
     bool going = true;
     file.scan(first, last, [&](const RowBlock& block) {
-        for (std::size_t k = 0; k < block.size() && from < to; ++k) {
-            const int count = block.cut(k, to, spans.data());
-            bool match = count < to && test.matchesEmpty();
-            for (int c = from; c < count && !match; ++c)
-                match = test.matches(block, spans[std::size_t(c)]);
-            if (match) {
-                const std::size_t record = block.first + k;
-                marks[record / 64] |= std::uint64_t(1) << (record % 64);
-            }
-        }
+        if (from < to && keys)
+            keys->eachHolding(block, [&](std::size_t k) { return look(block, k); });
+        for (std::size_t k = 0; from < to && !keys && k < block.size(); ++k)
+            look(block, k);
         if (progress) {
             progress->advance(block.size());
             going = !progress->cancelled();
         }
         return going;
     });
-    return going;
+    if (!going)
+        return std::nullopt;
+    return matches;
 }
 
 } // namespace
@@ -125,32 +134,22 @@ std::optional<RowOrder> filterRows(const DataFile& file, int columns, const RowF
         return RowOrder(records);
     if (progress)
         progress->begin(std::max<std::size_t>(1, records));
-    // A bit for each record while they are looked at; the parts meet at whole
-    // words of it.
-    std::vector<std::uint64_t> marks((records + 63) / 64);
-    const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const std::size_t wordsEach = (marks.size() + parts - 1) / parts;
-    std::vector<std::future<bool>> running;
+    const std::size_t parts =
+        records < 4096 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::future<std::optional<RowOrder>>> running;
     for (std::size_t part = 0; part < parts; ++part) {
-        const std::size_t first = std::min(records, part * wordsEach * 64);
-        const std::size_t last = std::min(records, (part + 1) * wordsEach * 64);
+        const std::size_t first = records * part / parts, last = records * (part + 1) / parts;
         running.push_back(std::async(std::launch::async, [&, first, last] {
-            return markMatches(file, columns, query, first, last, marks, progress);
+            return matchesIn(file, columns, query, first, last, progress);
         }));
     }
-    bool done = true;
+    std::vector<std::optional<RowOrder>> found;
     for (auto& part : running)
-        done = part.get() && done;
-    if (!done)
+        found.push_back(part.get());
+    if (std::any_of(found.begin(), found.end(), [](const auto& part) { return !part; }))
         return std::nullopt;
-    std::size_t count = 0;
-    for (const std::uint64_t word : marks)
-        count += std::size_t(std::popcount(word));
-    RowOrder matches(records);
-    matches.reserve(count);
-    for (std::size_t w = 0; w < marks.size(); ++w) {
-        for (std::uint64_t word = marks[w]; word; word &= word - 1)
-            matches.push(w * 64 + std::size_t(std::countr_zero(word)));
-    }
+    RowOrder matches = std::move(*found.front());
+    for (std::size_t part = 1; part < parts; ++part)
+        matches.append(std::move(*found[part]));
     return matches;
 }

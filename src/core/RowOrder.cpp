@@ -3,15 +3,25 @@
 #include <algorithm>
 
 void RowOrder::reserve(std::size_t rows) {
-    if (m_wide)
-        m_wideRecords.reserve(rows);
-    else
-        m_records.reserve(rows);
+    m_chunks.reserve((rows + kChunkSize - 1) >> kChunkBits);
 }
 
-void RowOrder::shrink() {
-    m_records.shrink_to_fit();
-    m_wideRecords.shrink_to_fit();
+void RowOrder::addChunk() {
+    const std::size_t entry = m_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+    m_chunks.push_back(std::make_unique<FileBuffer>(kChunkSize * entry, FileBuffer::Pages::Small));
+}
+
+void RowOrder::append(RowOrder&& other) {
+    const std::size_t entry = m_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t row = 0; row < other.m_size; ++row) {
+        push(other[row]);
+        // Each page of other's given back once it is taken.
+        const std::size_t taken = ((row & (kChunkSize - 1)) + 1) * entry;
+        if (taken % kPage == 0)
+            other.m_chunks[row >> kChunkBits]->release(taken - kPage, taken);
+    }
+    other = RowOrder();
 }
 
 std::optional<std::size_t> RowOrder::rowOf(std::size_t record) const {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/DataFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <QByteArray>
+#include <QString>
+
+// Bytes that every record holding a match holds too, so that records can be
+// picked out of the text before their cells are cut. A cell is its record's
+// text decoded, cut and trimmed, with a quoted field's doubled quotes made
+// single: a run of the searched text without a quote is in the record as it is.
+// Ignoring case, only ASCII letters other than s and k have no other character
+// that folds to them (the long s and the Kelvin sign do, and Windows-1252 has
+// neither), so such a run is compared byte by byte with ASCII case folded; s and
+// k join it when the text holds neither sign.
+struct RawKey {
+    QByteArray bytes; // lower case when folded
+    bool foldCase = false;
+
+    bool matchesAt(const char* at) const;
+};
+
+// The first place at or after from and before startsBefore where key begins,
+// within text that ends at end; end when there is none.
+std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore, std::size_t end,
+                    const RawKey& key);
+
+// The keys for a searched text, in the text of a data file.
+class RawKeys {
+public:
+    RawKeys(const QString& text, bool matchCase, TextEncoding encoding);
+
+    // The key for the block's text; nothing when its records must all be looked
+    // at.
+    const RawKey* keyFor(const RowBlock& block) const;
+
+    // The records of the block that hold the key, in order, each passed to
+    // visit(k) until it returns false; false then. Every record is visited
+    // when there is no key.
+    template <class Visit> bool eachHolding(const RowBlock& block, Visit visit) const;
+
+private:
+    std::optional<RawKey> m_key;
+    std::optional<RawKey> m_signKey; // the key for text that holds the folding signs
+    bool m_checkSigns = false;
+};
+
+template <class Visit> bool RawKeys::eachHolding(const RowBlock& block, Visit visit) const {
+    const RawKey* key = keyFor(block);
+    if (!key) {
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            if (!visit(k))
+                return false;
+        }
+        return true;
+    }
+    const std::size_t end = block.size() ? block.records.back().end : 0;
+    std::size_t k = 0;
+    for (std::size_t p = block.size() ? block.records.front().begin : 0; p < end;) {
+        const std::size_t hit = findKey(block.text, p, end, end, *key);
+        if (hit >= end)
+            break;
+        while (block.records[k].end <= hit) // hits between records (in a line break) go to the next
+            ++k;
+        if (!visit(k))
+            return false;
+        if (++k == block.size())
+            break;
+        p = block.records[k].begin;
+    }
+    return true;
+}
