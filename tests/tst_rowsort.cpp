@@ -114,7 +114,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("numbers");
         const QByteArray people = "Émile,12\nann,-3.5\nBob,\nzoe,+.25\n,7\nÄrni,7.\n"
-                                  "bob,12\nAnn,x\nno delimiter\n  cy  , 0 \n";
+                                  "bob,12\n  cy  , 0 \ndan,-0\nAnn,x\nno delimiter\n";
         QTest::newRow("words") << people << 2 << 0 << false << "en_US" << false;
         QTest::newRow("numbers and one word") << people << 2 << 1 << false << "en_US" << false;
         QTest::newRow("numbers") << people.left(people.indexOf("Ann,x")) << 2 << 1 << false

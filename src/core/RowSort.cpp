@@ -21,20 +21,17 @@ namespace {
 // Thrown by a comparison to leave a sort that was cancelled.
 struct Cancelled {};
 
-// Sort entries: a key and the record it belongs to, 12 bytes each.
+// Sort entries: a key and the record it belongs to, 12 bytes each. A number's
+// key is its value's bits made to sort as unsigned numbers do; a text's holds
+// the weights of its first seven characters, highest byte first, when its low
+// byte is 0 (see TextKeys).
 #pragma pack(push, 4)
-struct NumberEntry {
-    double value;
-    std::uint32_t record;
-};
-// Text keys live elsewhere; prefix holds the weights of a key's first seven
-// characters, highest byte first, when its low byte is 0 (see TextKeys).
-struct TextEntry {
-    std::uint64_t prefix;
+struct SortEntry {
+    std::uint64_t key;
     std::uint32_t record;
 };
 #pragma pack(pop)
-static_assert(sizeof(NumberEntry) == 12 && sizeof(TextEntry) == 12);
+static_assert(sizeof(SortEntry) == 12);
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
@@ -87,21 +84,27 @@ private:
     LoadProgress* m_progress;
 };
 
-// Counts the comparisons of a sort against the number it is expected to take,
-// and stops it when cancelled.
-class ComparisonCount {
+// Counts the steps of a sort (an entry looked at or moved) against the number
+// it is expected to take, and stops it when cancelled.
+class StepCount {
 public:
-    ComparisonCount(Work& work, std::size_t entries, std::uint64_t share)
-        : m_work(work), m_share(share) {
-        m_expected = std::max(1.0, 1.2 * double(entries) * std::log2(double(entries) + 2));
+    StepCount(Work& work, double expected, std::uint64_t share)
+        : m_work(work), m_share(share), m_expected(std::max(1.0, expected)) {}
+    // What sorting entries takes by buckets: about what a column of distinct values does.
+    static double byBuckets(std::size_t entries) { return 8 * double(entries); }
+    // What sorting entries takes by comparisons.
+    static double byComparisons(std::size_t entries) {
+        return 1.2 * double(entries) * std::log2(double(entries) + 2);
     }
-    void tick() {
-        if (++m_count % kBetweenLooks != 0)
+    void tick(std::uint64_t steps) {
+        m_count += steps;
+        if (m_count - m_looked < kBetweenLooks)
             return;
-        const auto step = std::uint64_t(double(m_share) * kBetweenLooks / m_expected);
-        const std::uint64_t allowed = m_reported < m_share ? m_share - m_reported : 0;
-        m_reported += std::min(step, allowed);
-        if (!m_work.advance(std::min(step, allowed)))
+        const auto due = std::uint64_t(double(m_share) * double(m_count) / m_expected);
+        const std::uint64_t step = std::min(due, m_share) - std::min(m_reported, due);
+        m_reported += step;
+        m_looked = m_count;
+        if (!m_work.advance(step))
             throw Cancelled{};
     }
 
@@ -111,6 +114,7 @@ private:
     std::uint64_t m_share;
     double m_expected;
     std::uint64_t m_count = 0;
+    std::uint64_t m_looked = 0;
     std::uint64_t m_reported = 0;
 };
 
@@ -206,61 +210,127 @@ RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t recor
     return order;
 }
 
-// Sorts entries by keyCompare, equal keys in file order, and then has refine
-// sort on within the parts sorted. When key(entry), a number, decides every
-// comparison it tells apart (split), the entries are first cut in two at a
-// middle key and the halves are sorted at once.
-template <class Entry, class Key, class KeyCompare, class Refine>
-void sortEntries(std::vector<Entry>& entries, SortDirection direction, Work& work,
-                 std::uint64_t share, bool split, Key key, KeyCompare keyCompare, Refine refine) {
-    const bool descending = direction == SortDirection::Descending;
-    using Iterator = typename std::vector<Entry>::iterator;
-    const auto sortPart = [&](Iterator begin, Iterator end, std::uint64_t partShare) {
-        ComparisonCount count(work, std::size_t(end - begin), partShare);
-        const auto less = [&](const Entry& a, const Entry& b) {
-            count.tick();
-            const int c = keyCompare(a, b);
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-            return a.record < b.record; // equal keys keep the file's order
-        };
-        std::sort(begin, end, less);
-        refine(begin, end, less);
-    };
-    if (!split || kParts < 2 || entries.size() < 65536) {
-        sortPart(entries.begin(), entries.end(), share);
+// Entries of a range this short are sorted by comparison.
+constexpr std::ptrdiff_t kShortRange = 48;
+
+bool before(const SortEntry& a, const SortEntry& b) {
+    return a.key != b.key ? a.key < b.key : a.record < b.record;
+}
+
+// Byte digit of an entry's key and then of its record, the most significant first.
+unsigned digitOf(const SortEntry& e, int digit) {
+    return digit < 8 ? unsigned(e.key >> (56 - 8 * digit)) & 0xFF
+                     : unsigned(e.record >> (24 - 8 * (digit - 8))) & 0xFF;
+}
+
+// Sorts [begin, end) by key and then record, byte digit and the ones after it,
+// in place: the entries are dealt out to buckets by the digit (an American flag
+// sort) and each bucket sorted by the next. A digit all entries share is passed
+// over.
+void radixSort(SortEntry* begin, SortEntry* end, int digit, StepCount& count) {
+    for (; end - begin > kShortRange && digit < 12; ++digit) {
+        const auto n = std::size_t(end - begin);
+        std::array<std::size_t, 256> counts{};
+        for (const SortEntry* e = begin; e != end; ++e)
+            ++counts[digitOf(*e, digit)];
+        count.tick(n);
+        if (counts[digitOf(*begin, digit)] == n)
+            continue;
+        std::array<std::size_t, 256> heads{}, ends{};
+        for (std::size_t b = 0, at = 0; b < 256; ++b) {
+            heads[b] = at;
+            at += counts[b];
+            ends[b] = at;
+        }
+        for (unsigned b = 0; b < 256; ++b) {
+            while (heads[b] < ends[b]) {
+                SortEntry e = begin[heads[b]];
+                for (unsigned d = digitOf(e, digit); d != b; d = digitOf(e, digit))
+                    std::swap(e, begin[heads[d]++]);
+                begin[heads[b]++] = e;
+            }
+        }
+        count.tick(n);
+        for (std::size_t b = 0, at = 0; b < 256; at += counts[b++])
+            radixSort(begin + at, begin + at + counts[b], digit + 1, count);
         return;
     }
-    std::vector<decltype(key(entries[0]))> sample;
+    std::sort(begin, end, before);
+    count.tick(std::uint64_t(end - begin) * 4);
+}
+
+// Sorts [begin, end) by key, higher keys first when descending, equal keys in
+// file order.
+void sortByKey(SortEntry* begin, SortEntry* end, bool descending, StepCount& count) {
+    const auto flip = [&] {
+        for (SortEntry* e = begin; e != end && descending; ++e)
+            e->key = ~e->key;
+    };
+    flip();
+    radixSort(begin, end, 0, count);
+    flip();
+}
+
+// Sorts entries by key (see sortByKey), and then has refine(begin, end, sort)
+// sort on within the parts sorted, with sort(begin, end) sorting a range of
+// them by key. The entries are first cut in two at a middle key and the halves
+// sorted at once.
+template <class Refine>
+void sortEntries(std::vector<SortEntry>& entries, SortDirection direction, Work& work,
+                 std::uint64_t share, Refine refine) {
+    const bool descending = direction == SortDirection::Descending;
+    const auto sortPart = [&](SortEntry* begin, SortEntry* end, std::uint64_t partShare) {
+        StepCount count(work, StepCount::byBuckets(std::size_t(end - begin)), partShare);
+        const auto sort = [&](SortEntry* b, SortEntry* e) { sortByKey(b, e, descending, count); };
+        sort(begin, end);
+        refine(begin, end, sort);
+    };
+    SortEntry* const begin = entries.data();
+    SortEntry* const end = begin + entries.size();
+    if (kParts < 2 || entries.size() < 65536) {
+        sortPart(begin, end, share);
+        return;
+    }
+    std::vector<std::uint64_t> sample;
     for (std::size_t i = 0; i < 1001; ++i)
-        sample.push_back(key(entries[i * (entries.size() - 1) / 1000]));
+        sample.push_back(entries[i * (entries.size() - 1) / 1000].key);
     std::nth_element(sample.begin(), sample.begin() + 500, sample.end());
-    const auto middle = sample[500];
-    const auto cut = std::partition(entries.begin(), entries.end(), [&](const Entry& e) {
-        return descending ? key(e) > middle : key(e) < middle;
+    const std::uint64_t middle = sample[500];
+    SortEntry* const cut = std::partition(begin, end, [&](const SortEntry& e) {
+        return descending ? e.key > middle : e.key < middle;
     });
-    auto other = std::async(std::launch::async, [&] { sortPart(cut, entries.end(), share / 2); });
-    sortPart(entries.begin(), cut, share / 2);
+    auto other = std::async(std::launch::async, [&] { sortPart(cut, end, share / 2); });
+    sortPart(begin, cut, share / 2);
     other.get();
 }
 
 const auto kNoRefining = [](auto, auto, const auto&) {};
+
+constexpr std::uint64_t kEmptyKey = UINT64_MAX;
+
+// A number's bits, made to sort as its value does when compared as unsigned.
+std::uint64_t orderedBits(double value) {
+    if (value == 0)
+        value = 0; // -0 is 0
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
 
 enum class Outcome { Sorted, NotNumbers, Cancelled };
 
 Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction, Work& work,
                       RowOrder& out) {
     const std::size_t records = file.lineCount();
-    constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-    std::vector<NumberEntry> entries(records);
+    std::vector<SortEntry> entries(records);
     std::atomic<bool> numbers{true};
     const bool visited = inParts(records, [&](std::size_t, std::size_t first, std::size_t last) {
         return visitCells(file, column, first, last, work,
                           [&](std::size_t record, std::string_view cell, bool) {
-                              double value = kEmpty;
+                              double value = 0;
                               if (!cell.empty() && !parseNumber(cell, &value))
                                   numbers.store(false, std::memory_order_relaxed);
-                              entries[record] = {value, std::uint32_t(record)};
+                              entries[record] = {cell.empty() ? kEmptyKey : orderedBits(value),
+                                                 std::uint32_t(record)};
                               return numbers.load(std::memory_order_relaxed);
                           });
     });
@@ -269,13 +339,8 @@ Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction,
     if (!visited)
         return Outcome::Cancelled;
     const RowOrder empties =
-        takeEmpties(entries, [](const NumberEntry& e) { return std::isnan(e.value); });
-    sortEntries(
-        entries, direction, work, records, true, [](const NumberEntry& e) { return e.value; },
-        [](const NumberEntry& a, const NumberEntry& b) {
-            return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
-        },
-        kNoRefining);
+        takeEmpties(entries, [](const SortEntry& e) { return e.key == kEmptyKey; });
+    sortEntries(entries, direction, work, records, kNoRefining);
     out = orderOf(entries, empties, records);
     return Outcome::Sorted;
 }
@@ -350,8 +415,6 @@ template <class Offset> struct TextKeys {
     }
 };
 
-constexpr std::uint64_t kEmptyKey = UINT64_MAX;
-
 // The weights of key's characters from..from+6, highest byte first, over a low
 // byte of 0; a key that ends before comes first.
 std::uint64_t prefixAt(std::string_view key, std::size_t from, const Weights& weights) {
@@ -377,12 +440,11 @@ std::uint64_t prefixOf(std::string_view key, bool ascii, const std::optional<Wei
 // Sorts on runs of entries sorted by their prefixes whose prefixes are the
 // same: each run by the next seven characters of its keys, until the keys end.
 // A key's characters are read once for each seven, not for each comparison.
-template <class Keys, class Less>
-void sortRunsOfSamePrefix(std::vector<TextEntry>::iterator begin,
-                          std::vector<TextEntry>::iterator end, const Keys& keys,
-                          const Weights& weights, const Less& less) {
+template <class Keys, class Sort>
+void sortRunsOfSamePrefix(SortEntry* begin, SortEntry* end, const Keys& keys,
+                          const Weights& weights, const Sort& sort) {
     struct Run {
-        std::vector<TextEntry>::iterator begin, end;
+        SortEntry *begin, *end;
         std::size_t from; // where the characters the prefixes hold begin
     };
     std::vector<Run> runs{{begin, end, 0}};
@@ -390,16 +452,15 @@ void sortRunsOfSamePrefix(std::vector<TextEntry>::iterator begin,
         const Run run = runs.back();
         runs.pop_back();
         for (auto b = run.begin; b != run.end;) {
-            auto e =
-                std::find_if(b, run.end, [b](const TextEntry& x) { return x.prefix != b->prefix; });
+            auto e = std::find_if(b, run.end, [b](const SortEntry& x) { return x.key != b->key; });
             const std::size_t next = run.from + kPrefixCharacters;
-            const bool longer = e - b > 1 && std::any_of(b, e, [&](const TextEntry& x) {
+            const bool longer = e - b > 1 && std::any_of(b, e, [&](const SortEntry& x) {
                                     return keys.of(x.record).size() > next;
                                 });
             if (longer) {
                 for (auto x = b; x != e; ++x)
-                    x->prefix = prefixAt(keys.of(x->record), next, weights);
-                std::sort(b, e, less);
+                    x->key = prefixAt(keys.of(x->record), next, weights);
+                sort(b, e);
                 runs.push_back({b, e, next});
             }
             b = e;
@@ -428,7 +489,7 @@ private:
 // key is compared, not each record's: a column of few values takes few
 // comparisons. The distinct keys are sorted in two halves at once.
 template <class Keys>
-void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& work,
+void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& work,
                     std::uint64_t share) {
     // The distinct keys by their bytes: a record for each, and each entry's
     // number for its key in its prefix meanwhile.
@@ -436,7 +497,7 @@ void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& wor
     {
         const std::size_t tableSize = std::bit_ceil(entries.size() + entries.size() / 3 + 1);
         std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
-        for (TextEntry& entry : entries) {
+        for (SortEntry& entry : entries) {
             const std::string_view key = keys.of(entry.record);
             std::size_t at = std::hash<std::string_view>{}(key) & (tableSize - 1);
             while (table[at] != UINT32_MAX && keys.of(distinct[table[at]]) != key)
@@ -445,15 +506,15 @@ void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& wor
                 table[at] = std::uint32_t(distinct.size());
                 distinct.push_back(entry.record);
             }
-            entry.prefix = table[at];
+            entry.key = table[at];
         }
     }
     const auto sortPart = [&](auto begin, auto end, std::uint64_t partShare) {
         const QCollator collator = sortCollator(); // one for each thread
         Decoded decoded;
-        ComparisonCount count(work, std::size_t(end - begin), partShare);
+        StepCount count(work, StepCount::byComparisons(std::size_t(end - begin)), partShare);
         const auto less = [&](std::uint32_t a, std::uint32_t b) {
-            count.tick();
+            count.tick(1);
             return collator.compare(decoded(keys.of(distinct[a]), 0),
                                     decoded(keys.of(distinct[b]), 1)) < 0;
         };
@@ -479,8 +540,8 @@ void rankByCollator(std::vector<TextEntry>& entries, const Keys& keys, Work& wor
             std::uint32_t(i == 0                                   ? 0
                           : compare(byText[i - 1], byText[i]) == 0 ? rank[byText[i - 1]]
                                                                    : i);
-    for (TextEntry& entry : entries)
-        entry.prefix = rank[entry.prefix];
+    for (SortEntry& entry : entries)
+        entry.key = rank[entry.key];
 }
 
 template <class Offset>
@@ -491,7 +552,7 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
     const auto weights = asciiWeights(collator);
     TextKeys<Offset> keys;
     keys.parts.resize(partsFor(records));
-    std::vector<TextEntry> entries(records);
+    std::vector<SortEntry> entries(records);
     const bool visited = inParts(records, [&](std::size_t p, std::size_t first, std::size_t last) {
         KeyPart<Offset>& part = keys.parts[p];
         part.first = first;
@@ -510,29 +571,18 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
     if (!visited)
         return Outcome::Cancelled;
     const RowOrder empties =
-        takeEmpties(entries, [](const TextEntry& e) { return e.prefix == kEmptyKey; });
+        takeEmpties(entries, [](const SortEntry& e) { return e.key == kEmptyKey; });
     const bool split = std::none_of(entries.begin(), entries.end(),
-                                    [](const TextEntry& e) { return e.prefix & kCollatedKey; });
+                                    [](const SortEntry& e) { return e.key & kCollatedKey; });
     if (split) {
         // Every key is in the weights' reach: prefixes first, then the runs of equal ones.
-        sortEntries(
-            entries, direction, work, records, true, [](const TextEntry& e) { return e.prefix; },
-            [](const TextEntry& a, const TextEntry& b) {
-                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
-            },
-            [&](auto begin, auto end, const auto& less) {
-                sortRunsOfSamePrefix(begin, end, keys, *weights, less);
-            });
+        sortEntries(entries, direction, work, records, [&](auto begin, auto end, const auto& sort) {
+            sortRunsOfSamePrefix(begin, end, keys, *weights, sort);
+        });
     } else {
         // Ranks of the keys by the collator, then the ranks sorted as numbers.
         rankByCollator(entries, keys, work, records / 2);
-        sortEntries(
-            entries, direction, work, records / 2, true,
-            [](const TextEntry& e) { return e.prefix; },
-            [](const TextEntry& a, const TextEntry& b) {
-                return a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
-            },
-            kNoRefining);
+        sortEntries(entries, direction, work, records / 2, kNoRefining);
     }
     keys = {}; // the keys go before the order takes its room
     out = orderOf(entries, empties, records);
