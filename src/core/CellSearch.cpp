@@ -127,7 +127,7 @@ private:
     // the key first.
     std::optional<std::size_t> firstIn(const RowBlock& block) const {
         std::optional<std::size_t> found;
-        m_keys.eachHolding(block, [&](std::size_t k) {
+        RawKeys::eachHolding(block, m_keys.keyFor(block), [&](std::size_t k, std::size_t) {
             if (anyColumnMatches(block, k))
                 found = k;
             return !found;

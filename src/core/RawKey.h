@@ -3,6 +3,7 @@
 #include "core/DataFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -36,10 +37,12 @@ public:
     // at.
     const RawKey* keyFor(const RowBlock& block) const;
 
-    // The records of the block that hold the key, in order, each passed to
-    // visit(k) until it returns false; false then. Every record is visited
-    // when there is no key.
-    template <class Visit> bool eachHolding(const RowBlock& block, Visit visit) const;
+    // The records of the block that hold key (keyFor(block)), in order, each
+    // passed to visit(k, hit), with hit where the key first begins in it, until
+    // visit returns false; false then. Without a key every record is visited,
+    // with hit SIZE_MAX.
+    template <class Visit>
+    static bool eachHolding(const RowBlock& block, const RawKey* key, Visit visit);
 
 private:
     std::optional<RawKey> m_key;
@@ -47,11 +50,11 @@ private:
     bool m_checkSigns = false;
 };
 
-template <class Visit> bool RawKeys::eachHolding(const RowBlock& block, Visit visit) const {
-    const RawKey* key = keyFor(block);
+template <class Visit>
+bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit) {
     if (!key) {
         for (std::size_t k = 0; k < block.size(); ++k) {
-            if (!visit(k))
+            if (!visit(k, SIZE_MAX))
                 return false;
         }
         return true;
@@ -64,7 +67,7 @@ template <class Visit> bool RawKeys::eachHolding(const RowBlock& block, Visit vi
             break;
         while (block.records[k].end <= hit) // hits between records (in a line break) go to the next
             ++k;
-        if (!visit(k))
+        if (!visit(k, hit))
             return false;
         if (++k == block.size())
             break;

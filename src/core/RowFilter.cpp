@@ -45,9 +45,19 @@ public:
     // Whether an empty cell, one a record lacks, matches.
     bool matchesEmpty() const { return m_matchesEmpty; }
 
-    bool matches(const RowBlock& block, ByteSpan field) const {
+    // Whether key is the text as this test compares it, so that where key first
+    // appears in a record tells about its ASCII cells.
+    bool comparesAs(const RawKey* key) const {
+        return m_ascii && key && key->bytes == m_bytes && key->foldCase == !m_cellQuery.matchCase;
+    }
+
+    // Whether the field's cell matches; hit is where the text first appears in
+    // its record, when known (comparesAs), or SIZE_MAX.
+    bool matches(const RowBlock& block, ByteSpan field, std::size_t hit = SIZE_MAX) const {
         if (m_ascii) {
             const ByteSpan shown = asciiCell(block.text, field, block.rule);
+            if (shown.begin <= shown.end && hit != SIZE_MAX && hit >= shown.begin)
+                return hit + std::size_t(m_bytes.size()) <= shown.end;
             if (shown.begin <= shown.end)
                 return holds(std::string_view(block.text + shown.begin, shown.end - shown.begin));
         }
@@ -92,21 +102,23 @@ std::optional<RowOrder> matchesIn(const DataFile& file, int columns, const RowFi
         keys.emplace(query.text, query.matchCase, file.encoding());
     std::vector<ByteSpan> spans(std::size_t(std::max(to, 1)));
     RowOrder matches(file.lineCount());
-    const auto look = [&](const RowBlock& block, std::size_t k) {
+    const auto look = [&](const RowBlock& block, std::size_t k, std::size_t hit) {
         const int count = block.cut(k, to, spans.data());
         bool match = count < to && test.matchesEmpty();
         for (int c = from; c < count && !match; ++c)
-            match = test.matches(block, spans[std::size_t(c)]);
+            match = test.matches(block, spans[std::size_t(c)], hit);
         if (match)
             matches.push(block.first + k);
         return true;
     };
     bool going = true;
     file.scan(first, last, [&](const RowBlock& block) {
-        if (from < to && keys)
-            keys->eachHolding(block, [&](std::size_t k) { return look(block, k); });
-        for (std::size_t k = 0; from < to && !keys && k < block.size(); ++k)
-            look(block, k);
+        const RawKey* key = keys ? keys->keyFor(block) : nullptr;
+        const bool hitTells = test.comparesAs(key);
+        if (from < to)
+            RawKeys::eachHolding(block, key, [&](std::size_t k, std::size_t hit) {
+                return look(block, k, hitTells ? hit : SIZE_MAX);
+            });
         if (progress) {
             progress->advance(block.size());
             going = !progress->cancelled();
