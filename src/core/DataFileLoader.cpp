@@ -98,11 +98,8 @@ public:
           m_chunk(std::max<std::size_t>(1, chunk)), m_progress(progress), m_stop(stop),
           m_readEnd(begin), m_base(begin) {}
 
-    // UTF-16 text holds NUL bytes that do not end it; quotes are counted on request.
-    void setOptions(bool stopAtNul, bool countQuotes) {
-        m_stopAtNul = stopAtNul;
-        m_countQuotes = countQuotes;
-    }
+    // UTF-16 text holds NUL bytes that do not end it.
+    void setStopAtNul(bool stopAtNul) { m_stopAtNul = stopAtNul; }
 
     // The next chunk [*from, *to), cut at a NUL. False when the range is done.
     bool next(std::size_t* from, std::size_t* to) {
@@ -160,8 +157,6 @@ public:
     // Whether the text ends at a NUL, or because the file ended before its size.
     bool cutAtNul() const { return m_cutAtNul; }
     bool shrank() const { return m_shrank; }
-    std::size_t quotes() const { return m_quotes; }
-    std::size_t lastQuote() const { return m_lastQuote; }
 
 private:
     char* room() {
@@ -178,12 +173,6 @@ private:
 
     void noteChunk(const char* p, std::size_t from, std::size_t to) {
         const std::size_t n = to - from;
-        if (m_countQuotes) {
-            const std::size_t quotes = countQuotes(p, n);
-            m_quotes += quotes;
-            if (quotes > 0)
-                m_lastQuote = from + std::size_t(static_cast<const char*>(memrchr(p, '"', n)) - p);
-        }
         if (m_firstNonAscii == kNone && hasNonAscii(p, n))
             m_firstNonAscii = from;
     }
@@ -199,11 +188,8 @@ private:
     std::size_t m_base;
     std::vector<char> m_window;
     std::size_t m_firstNonAscii = kNone;
-    std::size_t m_quotes = 0;
-    std::size_t m_lastQuote = kNone;
     int m_error = 0;
     bool m_stopAtNul = true;
-    bool m_countQuotes = false;
     bool m_cutAtNul = false;
     bool m_shrank = false;
     bool m_textEnds = false;
@@ -244,13 +230,24 @@ struct FirstHalf {
         feeder.feedAll(reader, false);
     }
 
+    // Whether an odd number of quotes lies in what was read: the scan's count
+    // and the byte or so read and not yet scanned. The text before begin, a
+    // byte-order mark and a header line that closes its quotes, holds an even
+    // number.
+    bool oddQuotes() const {
+        const std::size_t end = reader.readEnd();
+        const std::size_t from = std::min(feeder.scanned, end);
+        const char* data = reader.data() + (from - reader.base());
+        return scanner->insideQuotes() != (countQuotes(data, end - from) % 2 != 0);
+    }
+
     // Scans on to end (a line start, or the end of the text), reading again
     // what lies past the half.
     void complete(const FileReader& file, std::size_t end, bool textEndsThere, std::size_t chunk) {
         if (!feeder.full && feeder.scanned < end) {
             const std::atomic<bool> go{false};
             RangeReader rest(file, nullptr, feeder.scanned, end, chunk, nullptr, go);
-            rest.setOptions(false, false);
+            rest.setStopAtNul(false);
             feeder.feedAll(rest, true);
         }
         if (textEndsThere)
@@ -390,7 +387,7 @@ struct RangeScan {
         auto scanner = makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out,
                                         rule.literalQuote);
         RangeReader reader(file, nullptr, begin, end, chunk, progress, stop);
-        reader.setOptions(true, false);
+        reader.setStopAtNul(true);
         Feeder feeder{*scanner, begin};
         scanner->start(begin);
         std::size_t from, to, checked = begin;
@@ -472,6 +469,21 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
     return afterBreak(start.data(), end, held);
 }
 
+// Where the last quote of the file's first end bytes is; kNone when there is none.
+std::size_t lastQuoteIn(const FileReader& file, std::size_t end) {
+    std::vector<char> piece(std::size_t(64) << 10);
+    while (end > 0) {
+        const std::size_t begin = end - std::min(end, piece.size());
+        const std::ptrdiff_t n = file.readAt(begin, piece.data(), end - begin);
+        if (n != std::ptrdiff_t(end - begin))
+            return kNone; // the file has changed since it was read
+        if (const void* quote = memrchr(piece.data(), '"', std::size_t(n)))
+            return begin + std::size_t(static_cast<const char*>(quote) - piece.data());
+        end = begin;
+    }
+    return kNone;
+}
+
 // Reads the file in pieces, both halves at once, scanning them as they arrive;
 // only the index and the widths are kept. Nothing when cancelled. The text is
 // ASCII-compatible and split at one ASCII byte, without comment lines.
@@ -500,8 +512,6 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     first.begin = begin;
     SecondHalf second{RangeReader(file, nullptr, half, size, chunk, progress, stop),
                       makePieceScanner(delimiter, request.quoted, false, s.rest), half};
-    for (RangeReader* reader : {&first.reader, &second.reader})
-        reader->setOptions(true, request.quoted);
     std::exception_ptr failure = bothAtOnce(
         half < size,
         [&] {
@@ -521,26 +531,27 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     s.notes.shrank = first.reader.shrank() || (secondCounts && second.reader.shrank());
     s.notes.cutAtNul = first.reader.cutAtNul() || (secondCounts && second.reader.cutAtNul());
     std::size_t firstNonAscii = first.reader.firstNonAscii();
-    std::size_t quotes = first.reader.quotes();
-    std::size_t lastQuote = first.reader.lastQuote();
-    if (secondCounts) {
+    if (secondCounts)
         firstNonAscii = std::min(firstNonAscii, second.reader.firstNonAscii());
-        quotes += second.reader.quotes();
-        if (second.reader.lastQuote() != kNone)
-            lastQuote = second.reader.lastQuote();
-    }
     const bool secondHasLines =
         secondCounts && second.firstLine != kNone && second.firstLine < s.textEnd;
+    // The parity of the quotes, from the scans: the first half's, and the
+    // second's before and after its first line start.
+    const bool oddBeforeSecond =
+        request.quoted && (first.oddQuotes() != (second.quotesBefore % 2 != 0));
+    const bool oddQuotes =
+        request.quoted &&
+        (secondCounts ? oddBeforeSecond != second.scanner->insideQuotes() : first.oddQuotes());
     // A text that ends inside quotes has an odd number of them; its last quote is
     // then an ordinary character.
-    if (request.quoted && quotes % 2 != 0)
-        s.rule.literalQuote = lastQuote;
+    if (oddQuotes)
+        s.rule.literalQuote = lastQuoteIn(file, s.textEnd);
     // What was scanned while read holds unless quotes upset it: the text ends
-    // inside quotes, or the second half began inside quotes.
-    const bool secondStartsRecord =
-        !request.quoted ||
-        (!secondHasLines || (first.reader.quotes() + second.quotesBefore) % 2 == 0);
-    const bool quotesHold = secondStartsRecord && (!request.quoted || quotes % 2 == 0);
+    // inside quotes, or the second half began inside quotes. A scan stopped by
+    // the line limit counted only some of them.
+    const bool counted = !first.feeder.full && !second.feeder.full;
+    const bool secondStartsRecord = !request.quoted || !secondHasLines || !oddBeforeSecond;
+    const bool quotesHold = counted && secondStartsRecord && !oddQuotes;
     const bool nonAscii = firstNonAscii < s.textEnd;
     if (quotesHold) {
         // The first half's last line runs on into the second half.
@@ -726,7 +737,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
         }
     };
     for (RangeReader* reader : {&first, &second})
-        reader->setOptions(!utf16, false);
+        reader->setStopAtNul(!utf16);
     const std::exception_ptr failure = bothAtOnce(
         half < size,
         [&] {

@@ -66,6 +66,9 @@ public:
     virtual bool feed(std::size_t from, std::size_t to, std::size_t limit) = 0;
     // The text ends at end: closes its last line.
     virtual void finish(std::size_t end) = 0;
+    // Whether an odd number of quotes that count has been scanned since start():
+    // the scan is then inside quotes. Always false without quoting.
+    virtual bool insideQuotes() const { return false; }
     // Where the text is read from next: byte x of it is data[x - base], for x
     // from what the next feed scans up to its limit.
     void view(const char* data, std::size_t base) {
@@ -99,6 +102,7 @@ public:
     void start(std::size_t begin) override;
     bool feed(std::size_t from, std::size_t to, std::size_t limit) override;
     void finish(std::size_t end) override;
+    bool insideQuotes() const override { return m_inQuote != 0; }
 
 private:
     // The scan, with bits counted by the processor's instruction or without it.
