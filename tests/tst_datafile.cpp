@@ -276,24 +276,38 @@ private slots:
         QCOMPARE(file->notes().delimitedRecords, delimited);
     }
 
+    void lineStartsKeepEveryOffset_data() {
+        QTest::addColumn<std::size_t>("jumpAt");
+        QTest::addColumn<quint64>("jump");
+        // More than two chunks; a jump that a 16-bit distance within a group
+        // cannot hold, or a 32-bit one within a chunk, in the first chunk while it
+        // is still small, at a group's first line and in the middle of a group.
+        QTest::newRow("short lines only") << std::size_t(0) << quint64(0);
+        QTest::newRow("long line, small first chunk") << std::size_t(1500) << quint64(70'000);
+        QTest::newRow("long line, group start") << std::size_t(1'100'032) << quint64(65'536);
+        QTest::newRow("long line, mid group") << std::size_t(2'000'033) << (quint64(1) << 20);
+        QTest::newRow("past 4 GiB, small first chunk") << std::size_t(900) << (quint64(5) << 30);
+        QTest::newRow("past 4 GiB, mid group") << std::size_t(700'001) << (quint64(5) << 30);
+    }
     void lineStartsKeepEveryOffset() {
-        // More than a chunk holds, with a jump past 4 GiB in the middle of one.
+        QFETCH(std::size_t, jumpAt);
+        QFETCH(quint64, jump);
         LineStarts starts;
         std::vector<std::uint64_t> expected;
         std::uint64_t at = 7;
-        for (std::size_t i = 0; i < 1'200'000; ++i) {
-            at += i == 700'000 ? (std::uint64_t(5) << 30) : 1 + i % 97;
+        for (std::size_t i = 0; i < 2'500'000; ++i) {
+            at += i == jumpAt && i > 0 ? jump : 1 + i % 997;
             expected.push_back(at);
             starts.push(at);
         }
         QCOMPARE(starts.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); i += 997)
-            QCOMPARE(starts[i], expected[i]);
-        QCOMPARE(starts[699'999], expected[699'999]);
-        QCOMPARE(starts[700'000], expected[700'000]);
-        QCOMPARE(starts[expected.size() - 1], expected.back());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (starts[i] != expected[i])
+                QFAIL(qPrintable(
+                    QStringLiteral("start %1: %2, not %3").arg(i).arg(starts[i]).arg(expected[i])));
+        }
         const LineStarts moved(std::move(starts));
-        QCOMPARE(moved[1'000'000], expected[1'000'000]);
+        QCOMPARE(moved[2'000'000], expected[2'000'000]);
     }
 
     void binaryInputGivesAResult() {

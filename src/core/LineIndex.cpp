@@ -7,8 +7,34 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// Room for count entries of T: whole huge pages for a whole chunk, the heap for
+// less. Freed with std::free.
+template <class T> T* roomFor(std::size_t count, bool whole) {
+    const std::size_t bytes = std::max<std::size_t>(1, count * sizeof(T));
+    void* room = whole ? hugePageMemory(bytes) : std::malloc(bytes);
+    if (!room)
+        throw std::bad_alloc();
+    return static_cast<T*>(room);
+}
+
+// Room for capacity entries of T, holding the first filled of what was at old,
+// which is freed.
+template <class T> T* moved(T* old, std::size_t filled, std::size_t capacity, bool whole) {
+    T* room = roomFor<T>(capacity, whole);
+    if (old && filled > 0)
+        std::memcpy(room, old, filled * sizeof(T));
+    std::free(old);
+    return room;
+}
+
+} // namespace
+
 LineStarts::~LineStarts() {
     for (const Chunk& chunk : m_chunks) {
+        std::free(chunk.offsets);
+        std::free(chunk.groups);
         std::free(chunk.narrow);
         std::free(chunk.wide);
     }
@@ -19,32 +45,43 @@ void LineStarts::grow(std::uint64_t base) {
     Chunk chunk;
     chunk.base = base;
     chunk.capacity = m_chunks.empty() ? kFirstCapacity : kChunkSize;
-    chunk.narrow = static_cast<std::uint32_t*>(
-        chunk.capacity == kChunkSize ? hugePageMemory(kChunkSize * sizeof(std::uint32_t))
-                                     : std::malloc(chunk.capacity * sizeof(std::uint32_t)));
-    if (!chunk.narrow)
-        throw std::bad_alloc();
+    const bool whole = chunk.capacity == kChunkSize;
+    chunk.offsets = roomFor<std::uint16_t>(chunk.capacity, whole);
+    try {
+        chunk.groups = roomFor<std::uint32_t>(chunk.capacity >> kGroupBits, false);
+    } catch (...) {
+        std::free(chunk.offsets);
+        throw;
+    }
     m_chunks.push_back(chunk);
 }
 
 void LineStarts::enlarge(Chunk& chunk) {
     const std::size_t capacity = std::min(kChunkSize, chunk.capacity * 4);
-    const std::size_t bytes = capacity * sizeof(std::uint32_t);
-    void* more = capacity == kChunkSize ? hugePageMemory(bytes) : std::malloc(bytes);
-    if (!more)
-        throw std::bad_alloc();
-    if (chunk.narrow) {
-        std::memcpy(more, chunk.narrow, chunk.capacity * sizeof(std::uint32_t));
-        std::free(chunk.narrow);
+    const bool whole = capacity == kChunkSize;
+    if (chunk.offsets) {
+        chunk.offsets = moved(chunk.offsets, chunk.capacity, capacity, whole);
+        chunk.groups =
+            moved(chunk.groups, chunk.capacity >> kGroupBits, capacity >> kGroupBits, false);
+    } else {
+        chunk.narrow = moved(chunk.narrow, chunk.capacity, capacity, whole);
     }
-    chunk.narrow = static_cast<std::uint32_t*>(more);
     chunk.capacity = capacity;
+}
+
+void LineStarts::loosen(Chunk& chunk, std::size_t filled) {
+    chunk.narrow = roomFor<std::uint32_t>(chunk.capacity, chunk.capacity == kChunkSize);
+    for (std::size_t k = 0; k < filled; ++k)
+        chunk.narrow[k] = chunk.groups[k >> kGroupBits] + chunk.offsets[k];
+    std::free(chunk.offsets);
+    std::free(chunk.groups);
+    chunk.offsets = nullptr;
+    chunk.groups = nullptr;
 }
 
 std::uint64_t* LineStarts::widen(Chunk& chunk, std::size_t filled) {
     if (!chunk.wide) {
-        chunk.wide =
-            static_cast<std::uint64_t*>(hugePageMemory(kChunkSize * sizeof(std::uint64_t)));
+        chunk.wide = roomFor<std::uint64_t>(kChunkSize, true);
         for (std::size_t k = 0; k < filled; ++k)
             chunk.wide[k] = chunk.base + chunk.narrow[k];
         std::free(chunk.narrow);
