@@ -6,19 +6,44 @@ void RowOrder::reserve(std::size_t rows) {
     m_chunks.reserve((rows + kChunkSize - 1) >> kChunkBits);
 }
 
+std::size_t RowOrder::entryBytes() const {
+    switch (m_kind) {
+    case Kind::Compact:
+        return sizeof(std::uint16_t);
+    case Kind::Narrow:
+        return sizeof(std::uint32_t);
+    case Kind::Wide:
+        break;
+    }
+    return sizeof(std::uint64_t);
+}
+
 void RowOrder::addChunk() {
-    const std::size_t entry = m_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
-    m_chunks.push_back(std::make_unique<FileBuffer>(kChunkSize * entry, FileBuffer::Pages::Small));
+    const std::size_t groups =
+        m_kind == Kind::Compact ? (kChunkSize >> kGroupBits) * sizeof(std::uint32_t) : 0;
+    m_chunks.push_back(
+        std::make_unique<FileBuffer>(kChunkSize * entryBytes() + groups, FileBuffer::Pages::Small));
+}
+
+void RowOrder::loosen() {
+    const RowOrder compact = std::move(*this);
+    *this = RowOrder();
+    m_kind = Kind::Narrow;
+    for (std::size_t row = 0; row < compact.m_size; ++row)
+        push(compact[row]);
 }
 
 void RowOrder::append(RowOrder&& other) {
-    const std::size_t entry = m_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+    const std::size_t entry = other.entryBytes();
     constexpr std::size_t kPage = 4096;
     for (std::size_t row = 0; row < other.m_size; ++row) {
         push(other[row]);
         // Each page of other's given back once it is taken.
-        const std::size_t taken = ((row & (kChunkSize - 1)) + 1) * entry;
-        if (taken % kPage == 0)
+        const std::size_t at = row & kChunkMask;
+        const std::size_t taken = (at + 1) * entry;
+        if (at == kChunkMask)
+            other.m_chunks[row >> kChunkBits].reset();
+        else if (taken % kPage == 0)
             other.m_chunks[row >> kChunkBits]->release(taken - kPage, taken);
     }
     other = RowOrder();
