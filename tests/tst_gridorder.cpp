@@ -210,6 +210,17 @@ private slots:
         QCOMPARE(o.w.filterBar()->status(), status);
     }
 
+    void columnListsTellColumnsApart() {
+        // Captions of a type described without them are all alike.
+        QComboBox box;
+        offerColumnsIn(&box, {"Name", "?", "?", "", "Town"});
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i)
+            items << box.itemText(i);
+        QCOMPARE(items, QStringList({"All Columns", "Name", "Column 2: ?", "Column 3: ?",
+                                     "Column 4", "Town"}));
+    }
+
     void aPatternThatIsNotValidLeavesTheRows() {
         OpenWindow o;
         QVERIFY(o.open(kPeople));

@@ -65,8 +65,17 @@ void offerColumnsIn(QComboBox* box, const QStringList& captions) {
     const int chosen = box->currentIndex();
     box->clear();
     box->addItem(QStringLiteral("All Columns"));
-    for (int c = 0; c < captions.size(); ++c)
-        box->addItem(captions[c].isEmpty() ? QStringLiteral("Column %1").arg(c + 1) : captions[c]);
+    // A column without a caption of its own, or with one another column has
+    // too, goes by its number.
+    for (int c = 0; c < captions.size(); ++c) {
+        const QString& caption = captions[c];
+        if (caption.isEmpty())
+            box->addItem(QStringLiteral("Column %1").arg(c + 1));
+        else if (captions.count(caption) > 1)
+            box->addItem(QStringLiteral("Column %1: %2").arg(c + 1).arg(caption));
+        else
+            box->addItem(caption);
+    }
     box->setCurrentIndex(chosen < box->count() ? std::max(0, chosen) : 0);
 }
 
