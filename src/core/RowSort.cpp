@@ -293,7 +293,7 @@ void sortEntries(std::vector<SortEntry>& entries, SortDirection direction, Work&
     }
     std::vector<std::uint64_t> sample;
     for (std::size_t i = 0; i < 1001; ++i)
-        sample.push_back(entries[i * (entries.size() - 1) / 1000].key);
+        sample.push_back(std::uint64_t(entries[i * (entries.size() - 1) / 1000].key));
     std::nth_element(sample.begin(), sample.begin() + 500, sample.end());
     const std::uint64_t middle = sample[500];
     SortEntry* const cut = std::partition(begin, end, [&](const SortEntry& e) {
