@@ -233,7 +233,10 @@ void TfQuorvel::followShownFile() {
 void TfQuorvel::showGrownFile(std::shared_ptr<const DataFile> file) {
     // A view at the end follows the file as it grows.
     const bool atEnd = m_tools->rowWindow()->atEnd();
+    const auto before = m_model->file();
     m_model->showGrownFile(file);
+    if (before)
+        widenColumns(before->widestFields(), file->widestFields());
     showRecordCount(file.get());
     if (atEnd)
         m_tools->rowWindow()->showEnd();
@@ -560,14 +563,27 @@ void TfQuorvel::SizeColumns() {
     const int columns = m_model->columnCount();
     const QStringList captions = typeCaptions(columns);
     const auto file = m_model->file();
-    // The header takes no section wider than its maximum (about a million pixels).
-    const int most = strgrd->horizontalHeader()->maximumSectionSize();
     for (int c = 0; c < columns; ++c) {
         int widest = int(std::max(captions[c].size(), m_model->caption(c).size()));
         if (file && c < int(file->widestFields().size()))
             widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        strgrd->setColumnWidth(
-            c, std::min(most, m_tools->zoomed(columnWidthForLength(std::min(widest, most / 5)))));
+        strgrd->setColumnWidth(c, columnWidthFor(widest));
+    }
+}
+
+int TfQuorvel::columnWidthFor(int length) const {
+    // The header takes no section wider than its maximum (about a million pixels).
+    const int most = strgrd->horizontalHeader()->maximumSectionSize();
+    return std::min(most, m_tools->zoomed(columnWidthForLength(std::min(length, most / 5))));
+}
+
+void TfQuorvel::widenColumns(const std::vector<int>& before, const std::vector<int>& after) {
+    // Only widened, never narrowed: a width the user set stays unless the new
+    // text needs more.
+    for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
+        const int width = columnWidthFor(after[c]);
+        if (after[c] > before[c] && width > strgrd->columnWidth(int(c)))
+            strgrd->setColumnWidth(int(c), width);
     }
 }
 

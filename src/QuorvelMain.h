@@ -69,6 +69,10 @@ public:
     // cannot be read.
     bool LoadDataFile();
     void SizeColumns();
+    // The width of a column whose widest text is length characters long.
+    int columnWidthFor(int length) const;
+    // Widens the columns whose widest field grew from before to after.
+    void widenColumns(const std::vector<int>& before, const std::vector<int>& after);
 
     // Opens path once the window is shown and waiting for the user, as
     // openFileFrom does; nothing when path is empty.

@@ -586,15 +586,20 @@ private slots:
         if (atEnd)
             QTest::keyClick(w.strgrd, Qt::Key_End, Qt::ControlModifier);
         const int topBefore = w.strgrd->rowAt(0);
+        const int firstWidth = w.strgrd->columnWidth(0), secondWidth = w.strgrd->columnWidth(1);
         QFile log(path);
         QVERIFY(log.open(QIODevice::Append));
         log.write("ial\n");
-        for (int i = 201; i < 300; ++i)
+        for (int i = 201; i < 299; ++i)
             log.write("line " + QByteArray::number(i) + ",y\n");
+        log.write("line 299," + QByteArray(60, 'w') + "\n"); // wider than any before
         log.close();
         QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(), 300, 5000);
+        // The second column widens to its new widest field; the first's did not grow.
+        QVERIFY(w.strgrd->columnWidth(1) > secondWidth);
+        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
         QCOMPARE(row(w, 200), QStringList({"line 200", "partial"}));
-        QCOMPARE(row(w, 299), QStringList({"line 299", "y"}));
+        QCOMPARE(row(w, 299), QStringList({"line 299", QString(60, 'w')}));
         QCOMPARE(w.lblRecCount->text(), QString("300 Rows"));
         QTest::qWait(50);
         const int bottom = w.strgrd->rowAt(w.strgrd->viewport()->height() - 2);
