@@ -310,6 +310,23 @@ private slots:
         QCOMPARE(moved[2'000'000], expected[2'000'000]);
     }
 
+    void aQuotedHeaderPastTheMiddleIsOneRecord() {
+        // The file is read in two halves; the second begins inside the header's
+        // quotes, after a line break that belongs to the header.
+        TestEnvironment env;
+        LoadRequest request(env.writeFile("h.csv", "Name,\"a\nb\nc\nd\ne\"\nr1,1\n"),
+                            QStringLiteral(","), 2);
+        request.quoted = true;
+        request.headerLine = true;
+        request.parallelThreshold = 1;
+        request.readChunk = 4;
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        QCOMPARE(file->headerCells(2), QStringList({"Name", "a\nb\nc\nd\ne"}));
+        QCOMPARE(file->lineCount(), std::size_t(1));
+        QCOMPARE(file->cells(0, 2), QStringList({"r1", "1"}));
+    }
+
     void binaryInputGivesAResult() {
         TestEnvironment env;
         QByteArray bytes(3'000'000, 'x');

@@ -70,6 +70,20 @@ std::size_t countQuotes(const char* p, std::size_t n) {
     return count;
 }
 
+// How many quotes the file's bytes [begin, end) hold (what could be read of them).
+std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end) {
+    std::vector<char> piece(std::min<std::size_t>(end - begin, std::size_t(64) << 10));
+    std::size_t quotes = 0;
+    for (std::size_t at = begin; at < end;) {
+        const std::ptrdiff_t n = file.readAt(at, piece.data(), std::min(piece.size(), end - at));
+        if (n <= 0)
+            break;
+        quotes += countQuotes(piece.data(), std::size_t(n));
+        at += std::size_t(n);
+    }
+    return quotes;
+}
+
 // How much of p[0, n) is whole UTF-8 sequences: all of it, unless its last bytes
 // begin a sequence that goes on past n.
 std::size_t wholeUtf8(const char* p, std::size_t n) {
@@ -233,9 +247,11 @@ struct FirstHalf {
     // Whether an odd number of quotes lies in what was read: the scan's count
     // and the byte or so read and not yet scanned. The text before begin, a
     // byte-order mark and a header line that closes its quotes, holds an even
-    // number.
-    bool oddQuotes() const {
+    // number; a header line that runs on past the half has its part counted.
+    bool oddQuotes(const FileReader& file) const {
         const std::size_t end = reader.readEnd();
+        if (begin >= end)
+            return quotesIn(file, 0, end) % 2 != 0;
         const std::size_t from = std::min(feeder.scanned, end);
         const char* data = reader.data() + (from - reader.base());
         return scanner->insideQuotes() != (countQuotes(data, end - from) % 2 != 0);
@@ -538,10 +554,10 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     // The parity of the quotes, from the scans: the first half's, and the
     // second's before and after its first line start.
     const bool oddBeforeSecond =
-        request.quoted && (first.oddQuotes() != (second.quotesBefore % 2 != 0));
+        request.quoted && (first.oddQuotes(file) != (second.quotesBefore % 2 != 0));
     const bool oddQuotes =
         request.quoted &&
-        (secondCounts ? oddBeforeSecond != second.scanner->insideQuotes() : first.oddQuotes());
+        (secondCounts ? oddBeforeSecond != second.scanner->insideQuotes() : first.oddQuotes(file));
     // A text that ends inside quotes has an odd number of them; its last quote is
     // then an ordinary character.
     if (oddQuotes)
