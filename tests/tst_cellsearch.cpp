@@ -189,6 +189,18 @@ private slots:
                                   SearchDirection::Forward, &running)),
                  (Found{400000, text == "needle" ? 0 : 1}));
     }
+
+    void quotesBetweenTheTextsCharactersAreNoObstacle() {
+        // The second row's cell shows "ab" + "cd": a quote stands between b and c.
+        TestEnvironment env;
+        LoadRequest request(env.writeFile("q.csv", "x,ab\ny,\"ab\"cd\n"), QStringLiteral(","), 2);
+        request.quoted = true;
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        const SearchOutcome outcome =
+            findCell(*file, 2, query("BC"), std::nullopt, SearchDirection::Forward);
+        QCOMPARE(foundOf(outcome), Found({1, 1}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCellSearch)

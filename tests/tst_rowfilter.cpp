@@ -128,6 +128,21 @@ private slots:
         QVERIFY(filterError(query("a|b", false, -1, true)).isEmpty());
     }
 
+    void quotesBetweenTheTextsCharactersAreNoObstacle() {
+        // The cells show "ab" + "cd" and "x," + "y": quotes stand between
+        // characters the texts looked for hold side by side.
+        TestEnvironment env;
+        const auto file = load(env, "x,\"ab\"cd\ny,\"x,\"y\nz,bc\n", 2, true);
+        QCOMPARE(file->cells(0, 2), QStringList({"x", "abcd"}));
+        QCOMPARE(file->cells(1, 2), QStringList({"y", "x,y"}));
+        for (const QString& text : {"bc", ",Y", "BCD"}) {
+            const auto matches = filterRows(*file, 2, query(text, false, 1));
+            QVERIFY(matches);
+            QCOMPARE(listOf(*matches), referenceMatches(*file, 2, query(text, false, 1)));
+            QVERIFY(!matches->empty());
+        }
+    }
+
     void aCancelledFilterGivesNothing() {
         TestEnvironment env;
         const auto file = load(env, generated(500, false), 3, false);

@@ -4,14 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <QByteArray>
 #include <QString>
 
 // Bytes that every record holding a match holds too, so that records can be
 // picked out of the text before their cells are cut. A cell is its record's
-// text decoded, cut and trimmed, with a quoted field's doubled quotes made
-// single: a run of the searched text without a quote is in the record as it is.
+// text decoded, cut and trimmed, its quotes taken off (with quoting): a run of
+// the searched text without a quote is in the record as it is, unless the
+// record has quotes, which may stand between two of the run's characters.
 // Ignoring case, only ASCII letters other than s and k have no other character
 // that folds to them (the long s and the Kelvin sign do, and Windows-1252 has
 // neither), so such a run is compared byte by byte with ASCII case folded; s and
@@ -37,10 +39,11 @@ public:
     // at.
     const RawKey* keyFor(const RowBlock& block) const;
 
-    // The records of the block that hold key (keyFor(block)), in order, each
-    // passed to visit(k, hit), with hit where the key first begins in it, until
-    // visit returns false; false then. Without a key every record is visited,
-    // with hit SIZE_MAX.
+    // The records of the block that hold key (keyFor(block)), and with quoting
+    // those that hold a quote, in order, each passed to visit(k, hit) until
+    // visit returns false; false then. hit is where the key first begins at or
+    // after the record's start (past its end when the record holds only a
+    // quote). Without a key every record is visited, with hit SIZE_MAX.
     template <class Visit>
     static bool eachHolding(const RowBlock& block, const RawKey* key, Visit visit);
 
@@ -60,12 +63,17 @@ bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit)
         return true;
     }
     const std::size_t end = block.size() ? block.records.back().end : 0;
+    // A key of one character is in the text whatever quotes are taken off.
+    const bool quotesSplit = block.rule.quoted && key->bytes.size() > 1;
     std::size_t k = 0;
     for (std::size_t p = block.size() ? block.records.front().begin : 0; p < end;) {
         const std::size_t hit = findKey(block.text, p, end, end, *key);
-        if (hit >= end)
+        const void* quote = quotesSplit ? std::memchr(block.text + p, '"', end - p) : nullptr;
+        const std::size_t at =
+            quote ? std::min(hit, std::size_t(static_cast<const char*>(quote) - block.text)) : hit;
+        if (at >= end)
             break;
-        while (block.records[k].end <= hit) // hits between records (in a line break) go to the next
+        while (block.records[k].end <= at) // hits between records (in a line break) go to the next
             ++k;
         if (!visit(k, hit))
             return false;
