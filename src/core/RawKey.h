@@ -65,12 +65,18 @@ bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit)
     const std::size_t end = block.size() ? block.records.back().end : 0;
     // A key of one character is in the text whatever quotes are taken off.
     const bool quotesSplit = block.rule.quoted && key->bytes.size() > 1;
-    std::size_t k = 0;
-    for (std::size_t p = block.size() ? block.records.front().begin : 0; p < end;) {
-        const std::size_t hit = findKey(block.text, p, end, end, *key);
-        const void* quote = quotesSplit ? std::memchr(block.text + p, '"', end - p) : nullptr;
-        const std::size_t at =
-            quote ? std::min(hit, std::size_t(static_cast<const char*>(quote) - block.text)) : hit;
+    const auto quoteFrom = [&](std::size_t from) {
+        const void* quote =
+            quotesSplit && from < end ? std::memchr(block.text + from, '"', end - from) : nullptr;
+        return quote ? std::size_t(static_cast<const char*>(quote) - block.text) : end;
+    };
+    // The next key and quote at or after p, each looked for again only once p
+    // has passed it.
+    std::size_t p = block.size() ? block.records.front().begin : 0;
+    std::size_t hit = findKey(block.text, p, end, end, *key);
+    std::size_t quote = quoteFrom(p);
+    for (std::size_t k = 0; p < end;) {
+        const std::size_t at = std::min(hit, quote);
         if (at >= end)
             break;
         while (block.records[k].end <= at) // hits between records (in a line break) go to the next
@@ -80,6 +86,10 @@ bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit)
         if (++k == block.size())
             break;
         p = block.records[k].begin;
+        if (hit < p)
+            hit = findKey(block.text, p, end, end, *key);
+        if (quote < p)
+            quote = quoteFrom(p);
     }
     return true;
 }

@@ -19,10 +19,6 @@ QRegularExpression patternOf(const RowFilterQuery& query) {
                                               : QRegularExpression::CaseInsensitiveOption);
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
-}
-
 // Whether a cell matches the query. A cell that is ASCII is looked at in the
 // file's bytes when the text is ASCII too: no other character then folds to one
 // of the text's.
@@ -36,7 +32,7 @@ public:
         } else if (std::all_of(query.text.begin(), query.text.end(),
                                [](QChar c) { return c.unicode() < 0x80; })) {
             const QByteArray latin = query.text.toLatin1();
-            m_bytes = query.matchCase ? latin : latin.toLower();
+            m_text = RawKey{query.matchCase ? latin : latin.toLower(), !query.matchCase};
             m_ascii = true;
         }
         m_matchesEmpty = m_regular ? m_pattern.match(QString()).hasMatch() : query.text.isEmpty();
@@ -48,7 +44,7 @@ public:
     // Whether key is the text as this test compares it, so that where key first
     // appears in a record tells about its ASCII cells.
     bool comparesAs(const RawKey* key) const {
-        return m_ascii && key && key->bytes == m_bytes && key->foldCase == !m_cellQuery.matchCase;
+        return m_ascii && key && key->bytes == m_text.bytes && key->foldCase == m_text.foldCase;
     }
 
     // Whether the field's cell matches; hit is where the text first appears in
@@ -57,7 +53,7 @@ public:
         if (m_ascii) {
             const ByteSpan shown = asciiCell(block.text, field, block.rule);
             if (shown.begin <= shown.end && hit != SIZE_MAX && hit >= shown.begin)
-                return hit + std::size_t(m_bytes.size()) <= shown.end;
+                return hit + std::size_t(m_text.bytes.size()) <= shown.end;
             if (shown.begin <= shown.end)
                 return holds(std::string_view(block.text + shown.begin, shown.end - shown.begin));
         }
@@ -67,19 +63,8 @@ public:
 
 private:
     bool holds(std::string_view cell) const {
-        const std::string_view text(m_bytes.constData(), std::size_t(m_bytes.size()));
-        if (m_cellQuery.matchCase)
-            return cell.find(text) != std::string_view::npos;
-        if (text.empty())
-            return true;
-        for (std::size_t at = 0; at + text.size() <= cell.size(); ++at) {
-            std::size_t i = 0;
-            while (i < text.size() && lowerAscii(cell[at + i]) == text[i])
-                ++i;
-            if (i == text.size())
-                return true;
-        }
-        return false;
+        return m_text.bytes.isEmpty() ||
+               findKey(cell.data(), 0, cell.size(), cell.size(), m_text) < cell.size();
     }
 
     CellQuery m_cellQuery;
@@ -87,7 +72,7 @@ private:
     QRegularExpression m_pattern;
     bool m_ascii = false;
     bool m_matchesEmpty = false;
-    QByteArray m_bytes; // lower case unless the case must match
+    RawKey m_text; // the ASCII text, in lower case unless the case must match
 };
 
 // The matching records of [first, last), in order; nothing when cancelled.
