@@ -14,7 +14,9 @@ class LoadProgress;
 // What indexing a range of text yields: the start of each record, for each
 // column the widest field seen (as shown: quotes not counted), and how many
 // records hold the delimiter and how many hold more fields than the columns.
-struct ScanOutput {
+// Two threads fill two of them side by side, each line it scans: a cache line
+// of its own keeps them from slowing each other down.
+struct alignas(64) ScanOutput {
     LineStarts starts;
     std::vector<std::int64_t> widest;
     std::size_t delimitedRecords = 0;
