@@ -1,5 +1,6 @@
 #include "core/RawKey.h"
 
+#include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -70,15 +71,6 @@ bool RawKey::matchesAt(const char* at) const {
 }
 
 namespace {
-
-// Whether the processor has AVX2: the search then tries 32 places at a time.
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 
 // The last place where a key of m bytes may begin.
 std::size_t lastStart(std::size_t startsBefore, std::size_t end, std::size_t m) {
@@ -155,8 +147,8 @@ std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore
     if (end < from + m || startsBefore <= from)
         return end;
     const std::size_t last = lastStart(startsBefore, end, m);
-    return hasAvx2() ? findKeyAvx2(text, from, last, end, key)
-                     : findKeyFrom(text, from, last, end, key);
+    return cpuLevel() >= CpuLevel::Avx2 ? findKeyAvx2(text, from, last, end, key)
+                                        : findKeyFrom(text, from, last, end, key);
 }
 
 RawKeys::RawKeys(const QString& text, bool matchCase, TextEncoding encoding)

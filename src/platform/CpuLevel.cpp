@@ -1,0 +1,31 @@
+#include "platform/CpuLevel.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+CpuLevel supportedLevel() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("popcnt"))
+        return CpuLevel::Baseline;
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") ||
+        !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("pclmul"))
+        return CpuLevel::Popcnt;
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+        return CpuLevel::Avx2;
+    return CpuLevel::Avx512;
+}
+
+std::atomic<CpuLevel> g_limit{CpuLevel::Avx512};
+
+} // namespace
+
+CpuLevel cpuLevel() {
+    static const CpuLevel supported = supportedLevel();
+    return std::min(supported, g_limit.load(std::memory_order_relaxed));
+}
+
+void limitCpuLevel(CpuLevel most) {
+    g_limit.store(most, std::memory_order_relaxed);
+}
