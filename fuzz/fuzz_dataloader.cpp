@@ -5,6 +5,7 @@
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
 #include "FuzzSupport.h"
+#include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
 
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byteOrderMarkOf(text) != ByteOrderMark::None)
         return 0;
 
+    // Each level of the processor's instructions in turn, by the input's size,
+    // so that inputs already found keep their meaning.
+    limitCpuLevel(CpuLevel(size % 4));
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QStringList lines = decodeLines(text);

@@ -4,6 +4,7 @@
 // column's widest field and the counts of wider and delimited records must agree.
 #include "core/DataFileLoader.h"
 #include "FuzzSupport.h"
+#include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
 #include "ReferenceSplit.h"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byteOrderMarkOf(text) != ByteOrderMark::None)
         return 0;
 
+    // Each level of the processor's instructions in turn, by the input's size,
+    // so that inputs already found keep their meaning.
+    limitCpuLevel(CpuLevel(size % 4));
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QByteArrayView before = textBeforeNul(text);

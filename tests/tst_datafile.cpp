@@ -1,5 +1,6 @@
 #include "core/DataFileLoader.h"
 #include "core/FieldParser.h"
+#include "platform/CpuLevel.h"
 #include "platform/PlatformError.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
@@ -102,6 +103,24 @@ QByteArray generateQuoted(QRandomGenerator& random, const QByteArray& delimiter,
     return out;
 }
 
+// The rows of a data table take the levels of the processor's instructions in
+// turn (each limited to what this processor has), so that every way of scanning
+// meets the reference.
+CpuLevel levelOfRow(int row) {
+    return CpuLevel(row % 4);
+}
+
+const char* levelName(CpuLevel level) {
+    static const char* const names[] = {"baseline", "popcnt", "avx2", "avx512"};
+    return names[int(level)];
+}
+
+// Limits the level while a test runs.
+struct LevelLimit {
+    explicit LevelLimit(CpuLevel level) { limitCpuLevel(level); }
+    ~LevelLimit() { limitCpuLevel(CpuLevel::Avx512); }
+};
+
 } // namespace
 
 class TestDataFile : public QObject {
@@ -114,27 +133,36 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>(
             "chunk"); // 0: as the program reads; otherwise tiny pieces in two halves
+        QTest::addColumn<CpuLevel>("level");
         const QList<QByteArray> delimiters{",", ";", "\t", "::", "|", ":,", ""};
         const QStringList flavours{"ascii", "utf8", "1252"};
         quint32 seed = 1;
+        int row = 0;
+        const auto add = [&](const char* name, const QByteArray& d, const QString& flavour,
+                             int size, int columns, int chunk) {
+            // Each kind of row meets every level as the delimiters and flavours go by.
+            const CpuLevel level = levelOfRow(row + row / 4);
+            ++row;
+            QTest::addRow("'%s' %s %s, %s", d.constData(), qPrintable(flavour), name,
+                          levelName(level))
+                << d << flavour << size << columns << chunk << level;
+        };
         for (const QByteArray& d : delimiters) {
             for (const QString& flavour : flavours) {
                 const int columns = int(1 + seed * 7 % 30);
-                QTest::addRow("'%s' %s small", d.constData(), qPrintable(flavour))
-                    << d << flavour << 4000 << columns << 0;
-                QTest::addRow("'%s' %s small pieces", d.constData(), qPrintable(flavour))
-                    << d << flavour << 4000 << columns << int(1 + seed * 13 % 70);
-                QTest::addRow("'%s' %s two ranges", d.constData(), qPrintable(flavour))
-                    << d << flavour << 1'500'000 << int(1 + seed * 11 % 28) << 0;
-                QTest::addRow("'%s' %s many pieces", d.constData(), qPrintable(flavour))
-                    << d << flavour << 300'000 << int(1 + seed * 5 % 28) << 4093;
+                add("small", d, flavour, 4000, columns, 0);
+                add("small pieces", d, flavour, 4000, columns, int(1 + seed * 13 % 70));
+                add("two ranges", d, flavour, 1'500'000, int(1 + seed * 11 % 28), 0);
+                add("many pieces", d, flavour, 300'000, int(1 + seed * 5 % 28), 4093);
                 ++seed;
             }
         }
         // A delimiter that is one byte in Windows-1252 but two in UTF-8.
-        QTest::newRow("section sign utf8") << QByteArray("\xC2\xA7") << "utf8" << 4000 << 9 << 3;
-        QTest::newRow("section sign 1252") << QByteArray("\xA7") << "1252" << 4000 << 9 << 3;
-        QTest::newRow("tiny") << QByteArray(",") << "ascii" << 1 << 3 << 1;
+        QTest::newRow("section sign utf8")
+            << QByteArray("\xC2\xA7") << "utf8" << 4000 << 9 << 3 << CpuLevel::Avx512;
+        QTest::newRow("section sign 1252")
+            << QByteArray("\xA7") << "1252" << 4000 << 9 << 3 << CpuLevel::Avx512;
+        QTest::newRow("tiny") << QByteArray(",") << "ascii" << 1 << 3 << 1 << CpuLevel::Avx512;
     }
     void fastPathMatchesFieldExtraction() {
         QFETCH(QByteArray, delimiter);
@@ -142,6 +170,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, columns);
         QFETCH(int, chunk);
+        QFETCH(CpuLevel, level);
+        const LevelLimit limit(level);
         TestEnvironment env;
         QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
         const QByteArray bytes = generate(random, delimiter, flavour, size);
@@ -186,6 +216,7 @@ private slots:
         QTest::addColumn<bool>("bom");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("chunk"); // 0: as the program reads; otherwise two halves
+        QTest::addColumn<CpuLevel>("level");
         int seed = 0;
         for (const QByteArray& d : {QByteArray(","), QByteArray("\t"), QByteArray("::")}) {
             for (const char* flavour : {"ascii", "utf8", "1252"}) {
@@ -194,16 +225,18 @@ private slots:
                         ++seed;
                         const bool header = seed % 2 == 0;
                         const bool bom = QString(flavour) == "utf8" && seed % 3 == 0;
-                        QTest::addRow("'%s' %s%s%s%s small", d.constData(), flavour,
+                        const CpuLevel small = levelOfRow(seed / 2);
+                        const CpuLevel large = levelOfRow(seed / 2 + 2);
+                        QTest::addRow("'%s' %s%s%s%s small, %s", d.constData(), flavour,
                                       quoted ? " quoted" : "", comment.isEmpty() ? "" : " comments",
-                                      header ? " header" : "")
+                                      header ? " header" : "", levelName(small))
                             << d << QString(flavour) << quoted << comment << header << bom << 3000
-                            << 1 + seed % 61;
-                        QTest::addRow("'%s' %s%s%s%s large", d.constData(), flavour,
+                            << 1 + seed % 61 << small;
+                        QTest::addRow("'%s' %s%s%s%s large, %s", d.constData(), flavour,
                                       quoted ? " quoted" : "", comment.isEmpty() ? "" : " comments",
-                                      header ? " header" : "")
+                                      header ? " header" : "", levelName(large))
                             << d << QString(flavour) << quoted << comment << header << !bom
-                            << 1'200'000 << 0;
+                            << 1'200'000 << 0 << large;
                     }
                 }
             }
@@ -218,6 +251,8 @@ private slots:
         QFETCH(bool, bom);
         QFETCH(int, size);
         QFETCH(int, chunk);
+        QFETCH(CpuLevel, level);
+        const LevelLimit limit(level);
         TestEnvironment env;
         QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
         const QByteArray body = generateQuoted(random, delimiter, flavour, size);

@@ -2,24 +2,16 @@
 
 #include "core/LineBreaks.h"
 #include "core/LoadProgress.h"
+#include "platform/CpuLevel.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
 constexpr std::size_t kProgressStep = std::size_t(4) << 20;
-
-__m128i load16(const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-unsigned breaksIn(__m128i v) {
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-}
 
 // Where the delimiters, breaks, quotes and (for UTF-8) continuation bytes and
 // four-byte leads stand among 64 bytes, a bit each.
@@ -32,7 +24,7 @@ struct BlockMasks {
 };
 
 // Bit i set when an odd number of bits 0..i of x are set.
-std::uint64_t prefixXor(std::uint64_t x) {
+std::uint64_t prefixXorOf(std::uint64_t x) {
     x ^= x << 1;
     x ^= x << 2;
     x ^= x << 4;
@@ -42,29 +34,97 @@ std::uint64_t prefixXor(std::uint64_t x) {
     return x;
 }
 
-template <bool countUtf8, bool quoted> BlockMasks classify(const char* p, __m128i vDelimiter) {
-    BlockMasks m;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = load16(p + 16 * k);
-        const unsigned shift = unsigned(16 * k);
-        m.delimiters |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vDelimiter))))
-                        << shift;
-        m.breaks |= std::uint64_t(breaksIn(v)) << shift;
-        if constexpr (quoted)
-            m.quotes |=
-                std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')))))
-                << shift;
-        if constexpr (countUtf8) {
-            // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
-            const __m128i continuation = _mm_cmplt_epi8(v, _mm_set1_epi8(char(-64)));
-            const __m128i fourByte = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(-17))),
-                                                   _mm_cmplt_epi8(v, _mm_setzero_si128()));
-            m.continuation |= std::uint64_t(unsigned(_mm_movemask_epi8(continuation))) << shift;
-            m.fourByte |= std::uint64_t(unsigned(_mm_movemask_epi8(fourByte))) << shift;
+// The scan's steps as every x86-64 processor can take them: 16 bytes compared
+// at a time, bits counted in arithmetic.
+struct BaselineOps {
+    template <bool countUtf8, bool quoted>
+    static BlockMasks classify(const char* p, char delimiter) {
+        BlockMasks m;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const auto bits = [&](__m128i hits) {
+                return std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * k);
+            };
+            const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            m.delimiters |= bits(equal(delimiter));
+            m.breaks |= bits(_mm_or_si128(equal('\r'), equal('\n')));
+            if constexpr (quoted)
+                m.quotes |= bits(equal('"'));
+            if constexpr (countUtf8) {
+                // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
+                m.continuation |= bits(_mm_cmplt_epi8(v, _mm_set1_epi8(char(-64))));
+                m.fourByte |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(-17))),
+                                                 _mm_cmplt_epi8(v, _mm_setzero_si128())));
+            }
         }
+        return m;
     }
-    return m;
-}
+    static int bits(std::uint64_t x) { return bitCount(x); }
+    static std::uint64_t below(std::uint64_t x, std::size_t bit) {
+        return x & ((std::uint64_t(1) << bit) - 1);
+    }
+    static std::uint64_t prefixXor(std::uint64_t x) { return prefixXorOf(x); }
+};
+
+struct PopcntOps : BaselineOps {
+    [[gnu::target("popcnt")]] static int bits(std::uint64_t x) { return __builtin_popcountll(x); }
+};
+
+// Bits below bit and a prefix XOR in one instruction each.
+struct Avx2Ops : PopcntOps {
+    template <bool countUtf8, bool quoted>
+    [[gnu::target("avx2")]] static BlockMasks classify(const char* p, char delimiter) {
+        BlockMasks m;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+            const int shift = 32 * k;
+            m.delimiters |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(delimiter)), shift);
+            m.breaks |= bitsOf(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                               _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
+                               shift);
+            if constexpr (quoted)
+                m.quotes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), shift);
+            if constexpr (countUtf8) {
+                m.continuation |= bitsOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(-64)), v), shift);
+                m.fourByte |=
+                    bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(char(-17))),
+                                            _mm256_cmpgt_epi8(_mm256_setzero_si256(), v)),
+                           shift);
+            }
+        }
+        return m;
+    }
+    [[gnu::target("avx2")]] static std::uint64_t bitsOf(__m256i hits, int shift) {
+        return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(hits))) << shift;
+    }
+    [[gnu::target("bmi2")]] static std::uint64_t below(std::uint64_t x, std::size_t bit) {
+        return _bzhi_u64(x, unsigned(bit));
+    }
+    [[gnu::target("pclmul")]] static std::uint64_t prefixXor(std::uint64_t x) {
+        const __m128i ones = _mm_set1_epi8(char(-1));
+        return std::uint64_t(
+            _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(std::int64_t(x)), ones, 0)));
+    }
+};
+
+struct Avx512Ops : Avx2Ops {
+    template <bool countUtf8, bool quoted>
+    [[gnu::target("avx512f,avx512bw")]] static BlockMasks classify(const char* p, char delimiter) {
+        BlockMasks m;
+        const __m512i v = _mm512_loadu_si512(p);
+        m.delimiters = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(delimiter));
+        m.breaks = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
+                   _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+        if constexpr (quoted)
+            m.quotes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+        if constexpr (countUtf8) {
+            m.continuation = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(char(-64)));
+            m.fourByte = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(char(-17))) &
+                         _mm512_cmplt_epi8_mask(v, _mm512_setzero_si512());
+        }
+        return m;
+    }
+};
 
 } // namespace
 
@@ -72,45 +132,54 @@ template <bool countUtf8, bool quoted>
 void OneByteDelimiterScanner<countUtf8, quoted>::start(std::size_t begin) {
     m_fieldStart = begin;
     m_fieldAdjust = m_adjustBase;
+    m_fourByteAtEnd = 0;
     m_field = 1;
     m_pendingStart = begin;
     m_lineOpen = false;
 }
 
-namespace {
-
-// Whether the processor counts bits in one instruction: the scan then runs in a
-// copy of its loop built to use it.
-bool hasPopcnt() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
-    }();
-    return has;
-}
-
-// Set bits of x: with popcnt the processor's instruction, which the baseline the
-// program is built for does not include, so it is written out.
-template <bool popcnt> inline int setBits(std::uint64_t x) {
-    if constexpr (popcnt) {
-        std::uint64_t n;
-        asm("popcnt %1, %0" : "=r"(n) : "r"(x));
-        return int(n);
-    } else {
-        return bitCount(x);
+// The scan's loop, built once for each level of the processor, every step
+// inlined so that it runs in that level's instructions.
+struct ScanKernels {
+    template <class Scanner>
+    static bool baseline(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
+        return s.template feedWith<BaselineOps>(from, to, limit);
     }
-}
-
-} // namespace
+    template <class Scanner>
+    [[gnu::target("popcnt"), gnu::flatten]] static bool popcnt(Scanner& s, std::size_t from,
+                                                               std::size_t to, std::size_t limit) {
+        return s.template feedWith<PopcntOps>(from, to, limit);
+    }
+    template <class Scanner>
+    [[gnu::target("popcnt,avx2,bmi,bmi2,pclmul"), gnu::flatten]] static bool
+    avx2(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
+        return s.template feedWith<Avx2Ops>(from, to, limit);
+    }
+    template <class Scanner>
+    [[gnu::target("popcnt,avx2,bmi,bmi2,pclmul,avx512f,avx512bw"), gnu::flatten]] static bool
+    avx512(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
+        return s.template feedWith<Avx512Ops>(from, to, limit);
+    }
+};
 
 template <bool countUtf8, bool quoted>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::size_t to,
                                                       std::size_t limit) {
-    return hasPopcnt() ? feedWith<true>(from, to, limit) : feedWith<false>(from, to, limit);
+    switch (cpuLevel()) {
+    case CpuLevel::Avx512:
+        return ScanKernels::avx512(*this, from, to, limit);
+    case CpuLevel::Avx2:
+        return ScanKernels::avx2(*this, from, to, limit);
+    case CpuLevel::Popcnt:
+        return ScanKernels::popcnt(*this, from, to, limit);
+    case CpuLevel::Baseline:
+        break;
+    }
+    return ScanKernels::baseline(*this, from, to, limit);
 }
 
 template <bool countUtf8, bool quoted>
-template <bool popcnt>
+template <class Ops>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std::size_t to,
                                                           std::size_t limit) {
     constexpr bool adjusts = countUtf8 || quoted;
@@ -140,8 +209,8 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     bool lineOpen = m_lineOpen;
     bool ok = true;
 
-    const __m128i vDelimiter = _mm_set1_epi8(m_delimiter);
-    alignas(16) char padded[64];
+    std::uint64_t fourByteAtEnd = m_fourByteAtEnd;
+    alignas(64) char padded[64];
     for (std::size_t block = from; block < to && ok; block += 64) {
         const std::size_t len = std::min<std::size_t>(64, to - block);
         const char* p = m_data + (block - m_base);
@@ -152,11 +221,18 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             p = padded;
             valid = (std::uint64_t(1) << len) - 1;
         }
-        const BlockMasks m = classify<countUtf8, quoted>(p, vDelimiter);
+        const BlockMasks m = Ops::template classify<countUtf8, quoted>(p, m_delimiter);
         std::uint64_t breaks = m.breaks & valid;
-        // Bytes that are no character of their own, and bytes that are two.
-        std::uint64_t hidden = m.continuation;
-        std::uint64_t doubled = m.fourByte;
+        // Bytes that show no character of their own: continuation bytes, but for
+        // the first after a four-byte lead (such a sequence shows as two UTF-16
+        // units), and quotes, but for the second of a doubled pair inside quotes
+        // (which shows as one quote).
+        std::uint64_t hidden = 0;
+        if constexpr (countUtf8) {
+            const std::uint64_t fourByte = m.fourByte & valid;
+            hidden = m.continuation & valid & ~((fourByte << 1) | fourByteAtEnd);
+            fourByteAtEnd = (fourByte >> (len - 1)) & 1;
+        }
         std::uint64_t inside = 0;
         std::uint64_t quotes = 0;
         if constexpr (quoted) {
@@ -164,11 +240,9 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             if (m_literalQuote - block < len)
                 quotes &= ~(std::uint64_t(1) << (m_literalQuote - block));
             // Set from an opening quote up to, not including, its closing one.
-            inside = prefixXor(quotes) ^ inQuote;
+            inside = Ops::prefixXor(quotes) ^ inQuote;
             const std::uint64_t closing = quotes & ~inside;
-            // The second quote of a doubled pair inside quotes shows as one quote.
-            doubled |= quotes & ((closing << 1) | std::uint64_t(closedAtEnd));
-            hidden |= quotes;
+            hidden |= quotes & ~((closing << 1) | std::uint64_t(closedAtEnd));
             inQuote = std::uint64_t(0) - ((inside >> (len - 1)) & 1);
             closedAtEnd = (closing >> (len - 1)) & 1;
             breaks &= ~inside;
@@ -183,9 +257,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             const std::int64_t bytes = std::int64_t(block + bit - fieldStart);
             if constexpr (!adjusts)
                 return bytes;
-            const std::uint64_t below = (std::uint64_t(1) << bit) - 1;
-            adjust =
-                adjustBase + setBits<popcnt>(hidden & below) - setBits<popcnt>(doubled & below);
+            adjust = adjustBase + Ops::bits(Ops::below(hidden, bit));
             return bytes - (adjust - fieldAdjust);
         };
         for (;;) {
@@ -239,7 +311,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             }
         }
         if constexpr (adjusts)
-            adjustBase += setBits<popcnt>(hidden & valid) - setBits<popcnt>(doubled & valid);
+            adjustBase += Ops::bits(hidden);
     }
     std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;
@@ -249,6 +321,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     m_lfToSkip = lfToSkip;
     m_inQuote = inQuote;
     m_closedAtEnd = closedAtEnd;
+    m_fourByteAtEnd = fourByteAtEnd;
     m_lineOpen = lineOpen;
     return ok;
 }

@@ -107,16 +107,19 @@ public:
     bool insideQuotes() const override { return m_inQuote != 0; }
 
 private:
-    // The scan, with bits counted by the processor's instruction or without it.
-    template <bool popcnt> bool feedWith(std::size_t from, std::size_t to, std::size_t limit);
+    // The scan, in the steps that Ops takes: the instructions of one level of
+    // the processor (see ScanKernels).
+    friend struct ScanKernels;
+    template <class Ops> bool feedWith(std::size_t from, std::size_t to, std::size_t limit);
 
     char m_delimiter;
     ScanOutput& m_out;
     int m_columns;
     std::size_t m_literalQuote;
-    std::uint64_t m_inQuote = 0;   // all ones while inside quotes
-    bool m_closedAtEnd = false;    // the last byte fed was a closing quote
-    std::int64_t m_adjustBase = 0; // bytes not shown as characters of their own so far
+    std::uint64_t m_inQuote = 0;       // all ones while inside quotes
+    bool m_closedAtEnd = false;        // the last byte fed was a closing quote
+    std::uint64_t m_fourByteAtEnd = 0; // 1 when it was the lead of a four-byte sequence
+    std::int64_t m_adjustBase = 0;     // bytes not shown as characters of their own so far
     std::size_t m_fieldStart = 0;
     std::int64_t m_fieldAdjust = 0;
     std::size_t m_field = 1; // past the measured columns, only that it is past them
