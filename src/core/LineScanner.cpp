@@ -273,7 +273,8 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
                 std::int64_t adjust = 0;
                 const std::int64_t length = lengthTo(bit, adjust);
                 std::int64_t& w = widest[field - 1];
-                w = std::max(w, length);
+                if (length > w)
+                    w = length;
                 ++field;
                 fieldStart = block + bit + 1;
                 fieldAdjust = adjust;
