@@ -72,6 +72,22 @@ if wants quoted; then
     echo "== quoted fields with delimiters inside, opened without and with quoting"
     report 7 "$quoted"
     report 7q "$quoted"
+    # The two opens of a pair follow each other under the same conditions (the
+    # file read into the cache, memory warmed), so that the machine's drift
+    # between the runs above does not enter their ratio.
+    echo "== the same, in pairs: without quoting, then with it"
+    for run in 1 2 3; do
+        pair=""
+        for columns in 7 7q; do
+            cat "$quoted" >/dev/null
+            "$bench" warm $(($(stat -c %s "$quoted") / 1048576 + 256))
+            out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$quoted" 2>/dev/null)
+            pair="$pair $(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")"
+        done
+        read -r plain withQuotes <<<"$pair"
+        printf '    pair %s: unquoted_ms=%s quoted_ms=%s ratio=%.2f\n' "$run" "$plain" "$withQuotes" \
+            "$(awk -v q="$withQuotes" -v u="$plain" 'BEGIN { print q / u }')"
+    done
 fi
 if wants find; then
     echo "== finding the first cell of the last line, which no other line holds, from the first cell"
