@@ -8,9 +8,14 @@
 #include <bit>
 #include <cstring>
 #include <immintrin.h>
+#include <tuple>
+#include <utility>
 
 namespace {
 
+// From how many fields a line on, fields are measured a run at once: on lines
+// of 7 fields that is slower than one at a time, on lines of 27 a quarter faster.
+constexpr std::size_t kPackingFields = 12;
 constexpr std::size_t kProgressStep = std::size_t(4) << 20;
 
 // Where the delimiters, breaks, quotes and (for UTF-8) continuation bytes and
@@ -64,6 +69,7 @@ struct BaselineOps {
         return x & ((std::uint64_t(1) << bit) - 1);
     }
     static std::uint64_t prefixXor(std::uint64_t x) { return prefixXorOf(x); }
+    static constexpr bool packsFields = false;
 };
 
 struct PopcntOps : BaselineOps {
@@ -126,6 +132,47 @@ struct Avx512Ops : Avx2Ops {
     }
 };
 
+// For lines of many fields: runs of more than three fields are measured at once.
+struct Avx512PackingOps : Avx512Ops {
+    static constexpr bool packsFields = true;
+
+    // The fields after the first are measured at once: the places of their
+    // delimiters are packed into bytes, and so are the places of the delimiters
+    // before them, one apart; the differences are the fields' lengths, which
+    // raise the widest eight columns at a time.
+    [[gnu::target(
+        "avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")]] static std::pair<std::size_t, std::size_t>
+    measureRun(std::int64_t* widest, std::size_t field, std::size_t fieldStart, std::size_t block,
+               std::uint64_t run) {
+        const std::uint64_t rest = run & (run - 1);
+        const int ended = __builtin_popcountll(run);
+        const auto first = std::size_t(std::countr_zero(run));
+        const auto length = std::int64_t(block + first - fieldStart);
+        if (length > widest[field - 1])
+            widest[field - 1] = length;
+        alignas(64) static constexpr std::uint8_t places[64] = {
+            0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+        const __m512i place = _mm512_load_si512(places);
+        const __m512i before = _mm512_maskz_compress_epi8(run, place);
+        const __m512i after = _mm512_maskz_compress_epi8(rest, place);
+        // Eight lengths are taken at a time from a load of sixteen: room past the end.
+        alignas(64) std::uint8_t lengths[64 + 16];
+        _mm512_store_si512(lengths,
+                           _mm512_sub_epi8(_mm512_sub_epi8(after, before), _mm512_set1_epi8(1)));
+        for (int k = 0; k + 1 < ended; k += 8) {
+            const auto lanes = __mmask8(_bzhi_u32(0xFF, unsigned(ended - 1 - k)));
+            std::int64_t* slot = widest + field + k;
+            const __m512i measured = _mm512_maskz_cvtepu8_epi64(
+                lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + k)));
+            const __m512i known = _mm512_maskz_loadu_epi64(lanes, slot);
+            _mm512_mask_storeu_epi64(slot, lanes, _mm512_maskz_max_epi64(lanes, known, measured));
+        }
+        return {field + std::size_t(ended), block + std::size_t(63 - std::countl_zero(run)) + 1};
+    }
+};
+
 } // namespace
 
 template <bool countUtf8, bool quoted>
@@ -156,9 +203,16 @@ struct ScanKernels {
         return s.template feedWith<Avx2Ops>(from, to, limit);
     }
     template <class Scanner>
-    [[gnu::target("popcnt,avx2,bmi,bmi2,pclmul,avx512f,avx512bw"), gnu::flatten]] static bool
+    [[gnu::target("popcnt,avx2,bmi,bmi2,pclmul,avx512f,avx512bw,avx512vbmi2"),
+      gnu::flatten]] static bool
     avx512(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
         return s.template feedWith<Avx512Ops>(from, to, limit);
+    }
+    template <class Scanner>
+    [[gnu::target("popcnt,avx2,bmi,bmi2,pclmul,avx512f,avx512bw,avx512vbmi2"),
+      gnu::flatten]] static bool
+    avx512Packing(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
+        return s.template feedWith<Avx512PackingOps>(from, to, limit);
     }
 };
 
@@ -167,7 +221,9 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
                                                       std::size_t limit) {
     switch (cpuLevel()) {
     case CpuLevel::Avx512:
-        return ScanKernels::avx512(*this, from, to, limit);
+        // Packing the fields of a run pays only where lines have many of them.
+        return m_mostFields >= kPackingFields ? ScanKernels::avx512Packing(*this, from, to, limit)
+                                              : ScanKernels::avx512(*this, from, to, limit);
     case CpuLevel::Avx2:
         return ScanKernels::avx2(*this, from, to, limit);
     case CpuLevel::Popcnt:
@@ -210,6 +266,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     bool ok = true;
 
     std::uint64_t fourByteAtEnd = m_fourByteAtEnd;
+    std::size_t mostFields = m_mostFields;
     alignas(64) char padded[64];
     for (std::size_t block = from; block < to && ok; block += 64) {
         const std::size_t len = std::min<std::size_t>(64, to - block);
@@ -267,6 +324,14 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             delimiters ^= inLine;
             // Up to 64 fields past the measured ones land in the spare slots.
             field = std::min(field, columns + 1);
+            // Many fields in a row are measured at once, where the processor can.
+            if constexpr (Ops::packsFields && !adjusts) {
+                if (Ops::bits(inLine) > 3) {
+                    std::tie(field, fieldStart) =
+                        Ops::measureRun(widest, field, fieldStart, block, inLine);
+                    inLine = 0;
+                }
+            }
             while (inLine) {
                 const std::size_t bit = std::size_t(std::countr_zero(inLine));
                 inLine &= inLine - 1;
@@ -291,6 +356,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             if (field > 1 && field <= columns)
                 widest[field - 1] = std::max(widest[field - 1], length);
             m_out.countFields(field);
+            mostFields = std::max(mostFields, field);
             std::size_t next = pos + 1;
             if (p[bit] == '\r' && next < limit && m_data[next - m_base] == '\n') {
                 lfToSkip = next;
@@ -317,6 +383,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     std::copy_n(m_widths.begin(), columns, m_out.widest.begin());
     m_adjustBase = adjustBase;
     m_fieldStart = fieldStart;
+    m_mostFields = mostFields;
     m_fieldAdjust = fieldAdjust;
     m_field = field;
     m_lfToSkip = lfToSkip;

@@ -122,7 +122,8 @@ private:
     std::int64_t m_adjustBase = 0;     // bytes not shown as characters of their own so far
     std::size_t m_fieldStart = 0;
     std::int64_t m_fieldAdjust = 0;
-    std::size_t m_field = 1; // past the measured columns, only that it is past them
+    std::size_t m_field = 1;      // past the measured columns, only that it is past them
+    std::size_t m_mostFields = 0; // the most a line had so far, counted as m_field is
     std::size_t m_lfToSkip = SIZE_MAX;
     std::size_t m_pendingStart = SIZE_MAX; // a line that begins where the fed text ends
     bool m_lineOpen = false;

@@ -12,7 +12,8 @@ CpuLevel supportedLevel() {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") ||
         !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("pclmul"))
         return CpuLevel::Popcnt;
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx512vbmi2"))
         return CpuLevel::Avx2;
     return CpuLevel::Avx512;
 }

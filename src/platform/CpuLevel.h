@@ -7,7 +7,7 @@ enum class CpuLevel {
     Baseline, // SSE2, bits counted in arithmetic
     Popcnt,   // bits counted by the processor
     Avx2,     // 32 bytes compared at a time; BMI1/2 and carry-less multiply
-    Avx512,   // 64 bytes compared at a time into a mask (AVX-512 BW)
+    Avx512,   // 64 bytes compared at a time into a mask, bytes packed (AVX-512 BW, VBMI2)
 };
 
 // The highest level the processor and the system support, or the limit set.
