@@ -135,7 +135,7 @@ private slots:
         const auto file = load(env, "x,\"ab\"cd\ny,\"x,\"y\nz,bc\n", 2, true);
         QCOMPARE(file->cells(0, 2), QStringList({"x", "abcd"}));
         QCOMPARE(file->cells(1, 2), QStringList({"y", "x,y"}));
-        for (const QString& text : {"bc", ",Y", "BCD"}) {
+        for (const QString text : {"bc", ",Y", "BCD"}) {
             const auto matches = filterRows(*file, 2, query(text, false, 1));
             QVERIFY(matches);
             QCOMPARE(listOf(*matches), referenceMatches(*file, 2, query(text, false, 1)));
