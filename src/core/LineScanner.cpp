@@ -157,15 +157,16 @@ struct Avx512PackingOps : Avx512Ops {
         const __m512i place = _mm512_load_si512(places);
         const __m512i before = _mm512_maskz_compress_epi8(run, place);
         const __m512i after = _mm512_maskz_compress_epi8(rest, place);
-        // Eight lengths are taken at a time from a load of sixteen: room past the end.
-        alignas(64) std::uint8_t lengths[64 + 16];
-        _mm512_store_si512(lengths,
-                           _mm512_sub_epi8(_mm512_sub_epi8(after, before), _mm512_set1_epi8(1)));
+        const __m512i lengths =
+            _mm512_sub_epi8(_mm512_sub_epi8(after, before), _mm512_set1_epi8(1));
         for (int k = 0; k + 1 < ended; k += 8) {
             const auto lanes = __mmask8(_bzhi_u32(0xFF, unsigned(ended - 1 - k)));
             std::int64_t* slot = widest + field + k;
-            const __m512i measured = _mm512_maskz_cvtepu8_epi64(
-                lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + k)));
+            // Lengths k..k+7 moved to the bottom, each widened to 64 bits.
+            const __m512i eight =
+                _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set1_epi64(k / 8), lengths);
+            const __m512i measured =
+                _mm512_maskz_cvtepu8_epi64(lanes, _mm512_maskz_extracti32x4_epi32(0xF, eight, 0));
             const __m512i known = _mm512_maskz_loadu_epi64(lanes, slot);
             _mm512_mask_storeu_epi64(slot, lanes, _mm512_maskz_max_epi64(lanes, known, measured));
         }
