@@ -56,6 +56,20 @@ std::pair<std::size_t, std::size_t> DataFile::startAndNext(std::size_t i) const 
     return {(*m_lineStarts[seg].starts)[k], nextStart(seg, k)};
 }
 
+void DataFile::startsInto(std::size_t first, std::size_t count, std::uint64_t* out) const {
+    auto seg = std::size_t(std::upper_bound(m_segmentFirst.begin(), m_segmentFirst.end(), first) -
+                           m_segmentFirst.begin());
+    std::size_t k = seg > 0 ? first - m_segmentFirst[--seg] : 0;
+    for (; count > 0 && seg < m_lineStarts.size(); ++seg, k = 0) {
+        const std::size_t n =
+            std::min(count, m_lineStarts[seg].count - std::min(k, m_lineStarts[seg].count));
+        m_lineStarts[seg].starts->copy(k, n, out);
+        out += n;
+        count -= n;
+    }
+    std::fill_n(out, count, std::uint64_t(m_textSize));
+}
+
 ByteSpan DataFile::line(std::size_t i) const {
     const RowBlock block = rows(i, 1);
     const std::size_t begin = startAndNext(i).first;
@@ -145,12 +159,12 @@ RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<ch
         none.first = first;
         return none;
     }
-    std::vector<ByteSpan> spans; // each record's start and the next one's, at first
-    spans.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) {
-        const auto [start, next] = startAndNext(i);
-        spans.push_back({start, next});
-    }
+    // Each record's start and the next one's, at first.
+    std::vector<std::uint64_t> starts(last - first + 1);
+    startsInto(first, starts.size(), starts.data());
+    std::vector<ByteSpan> spans(last - first);
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        spans[k] = {std::size_t(starts[k]), std::size_t(starts[k + 1])};
     const std::size_t begin = spans.front().begin;
     RowBlock block = blockOf(begin, spans.back().end, buffer);
     block.first = first;

@@ -125,6 +125,9 @@ private:
     std::size_t nextStart(std::size_t segment, std::size_t k) const;
     // Where record i starts, and where the next record (or the text) does.
     std::pair<std::size_t, std::size_t> startAndNext(std::size_t i) const;
+    // Where records first..first+count-1 start into out; past the last record,
+    // where the text ends.
+    void startsInto(std::size_t first, std::size_t count, std::uint64_t* out) const;
     // Bytes [begin, end) of the text as a block without records yet.
     // With buffer, bytes that must be copied go there (see TextSource::readInto).
     RowBlock blockOf(std::size_t begin, std::size_t end, std::vector<char>* buffer = nullptr) const;

@@ -33,6 +33,8 @@ template <class T> T* moved(T* old, std::size_t filled, std::size_t capacity, bo
 
 LineStarts::~LineStarts() {
     for (const Chunk& chunk : m_chunks) {
+        std::free(chunk.lengths);
+        std::free(chunk.runs);
         std::free(chunk.offsets);
         std::free(chunk.groups);
         std::free(chunk.narrow);
@@ -46,11 +48,11 @@ void LineStarts::grow(std::uint64_t base) {
     chunk.base = base;
     chunk.capacity = m_chunks.empty() ? kFirstCapacity : kChunkSize;
     const bool whole = chunk.capacity == kChunkSize;
-    chunk.offsets = roomFor<std::uint16_t>(chunk.capacity, whole);
+    chunk.lengths = roomFor<std::uint8_t>(chunk.capacity, whole);
     try {
-        chunk.groups = roomFor<std::uint32_t>(chunk.capacity >> kGroupBits, false);
+        chunk.runs = roomFor<std::uint32_t>(chunk.capacity >> kRunBits, false);
     } catch (...) {
-        std::free(chunk.offsets);
+        std::free(chunk.lengths);
         throw;
     }
     m_chunks.push_back(chunk);
@@ -59,7 +61,10 @@ void LineStarts::grow(std::uint64_t base) {
 void LineStarts::enlarge(Chunk& chunk) {
     const std::size_t capacity = std::min(kChunkSize, chunk.capacity * 4);
     const bool whole = capacity == kChunkSize;
-    if (chunk.offsets) {
+    if (chunk.lengths) {
+        chunk.lengths = moved(chunk.lengths, chunk.capacity, capacity, whole);
+        chunk.runs = moved(chunk.runs, chunk.capacity >> kRunBits, capacity >> kRunBits, false);
+    } else if (chunk.offsets) {
         chunk.offsets = moved(chunk.offsets, chunk.capacity, capacity, whole);
         chunk.groups =
             moved(chunk.groups, chunk.capacity >> kGroupBits, capacity >> kGroupBits, false);
@@ -67,6 +72,58 @@ void LineStarts::enlarge(Chunk& chunk) {
         chunk.narrow = moved(chunk.narrow, chunk.capacity, capacity, whole);
     }
     chunk.capacity = capacity;
+}
+
+void LineStarts::unpack(Chunk& chunk, std::size_t filled) {
+    const bool whole = chunk.capacity == kChunkSize;
+    auto* offsets = roomFor<std::uint16_t>(chunk.capacity, whole);
+    std::uint32_t* groups = nullptr;
+    std::vector<std::uint64_t> starts;
+    try {
+        groups = roomFor<std::uint32_t>(chunk.capacity >> kGroupBits, false);
+        starts.resize(filled);
+    } catch (...) {
+        std::free(offsets);
+        std::free(groups);
+        throw;
+    }
+    std::uint64_t start = chunk.base;
+    for (std::size_t k = 0; k < filled; ++k) {
+        start =
+            (k & kRunMask) == 0 ? chunk.base + chunk.runs[k >> kRunBits] : start + chunk.lengths[k];
+        starts[k] = start;
+    }
+    std::free(chunk.lengths);
+    std::free(chunk.runs);
+    chunk.lengths = nullptr;
+    chunk.runs = nullptr;
+    chunk.offsets = offsets;
+    chunk.groups = groups;
+    for (std::size_t k = 0; k < filled; ++k)
+        place(chunk, k, starts[k]);
+}
+
+void LineStarts::copy(std::size_t first, std::size_t count, std::uint64_t* out) const {
+    for (std::size_t i = first; i < first + count;) {
+        const Chunk& chunk = m_chunks[i >> kChunkBits];
+        const std::size_t k = i & kChunkMask;
+        const std::size_t n = std::min(first + count - i, kChunkSize - k);
+        if (!chunk.lengths) {
+            for (std::size_t j = 0; j < n; ++j)
+                out[j] = (*this)[i + j];
+        } else {
+            std::uint64_t start = (*this)[i];
+            out[0] = start;
+            for (std::size_t j = 1; j < n; ++j) {
+                const std::size_t e = k + j;
+                start = (e & kRunMask) == 0 ? chunk.base + chunk.runs[e >> kRunBits]
+                                            : start + chunk.lengths[e];
+                out[j] = start;
+            }
+        }
+        out += n;
+        i += n;
+    }
 }
 
 void LineStarts::loosen(Chunk& chunk, std::size_t filled) {
