@@ -43,17 +43,10 @@ std::shared_ptr<const DataFile> DataFile::grown(std::shared_ptr<const TextSource
     return file;
 }
 
-std::size_t DataFile::nextStart(std::size_t seg, std::size_t k) const {
-    if (k + 1 < m_lineStarts[seg].count)
-        return (*m_lineStarts[seg].starts)[k + 1];
-    return seg + 1 < m_lineStarts.size() ? (*m_lineStarts[seg + 1].starts)[0] : m_textSize;
-}
-
 std::pair<std::size_t, std::size_t> DataFile::startAndNext(std::size_t i) const {
-    const auto seg = std::size_t(std::upper_bound(m_segmentFirst.begin(), m_segmentFirst.end(), i) -
-                                 m_segmentFirst.begin() - 1);
-    const std::size_t k = i - m_segmentFirst[seg];
-    return {(*m_lineStarts[seg].starts)[k], nextStart(seg, k)};
+    std::uint64_t starts[2];
+    startsInto(i, 2, starts);
+    return {std::size_t(starts[0]), std::size_t(starts[1])};
 }
 
 void DataFile::startsInto(std::size_t first, std::size_t count, std::uint64_t* out) const {

@@ -122,7 +122,6 @@ private:
     LoadNotes m_notes;
 
     void addSegment(std::shared_ptr<const LineStarts> starts, std::size_t count);
-    std::size_t nextStart(std::size_t segment, std::size_t k) const;
     // Where record i starts, and where the next record (or the text) does.
     std::pair<std::size_t, std::size_t> startAndNext(std::size_t i) const;
     // Where records first..first+count-1 start into out; past the last record,

@@ -87,12 +87,7 @@ void LineStarts::unpack(Chunk& chunk, std::size_t filled) {
         std::free(groups);
         throw;
     }
-    std::uint64_t start = chunk.base;
-    for (std::size_t k = 0; k < filled; ++k) {
-        start =
-            (k & kRunMask) == 0 ? chunk.base + chunk.runs[k >> kRunBits] : start + chunk.lengths[k];
-        starts[k] = start;
-    }
+    copy((m_chunks.size() - 1) << kChunkBits, filled, starts.data());
     std::free(chunk.lengths);
     std::free(chunk.runs);
     chunk.lengths = nullptr;

@@ -119,7 +119,8 @@ private:
         const __m128i sums = _mm_add_epi64(upTo(run, low), upTo(run + 16, high));
         return std::uint32_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
-    // The chunk's starts as 16-bit distances, converted once when first needed.
+    // The last chunk's starts as 16-bit distances, converted once when first
+    // needed.
     void unpack(Chunk& chunk, std::size_t filled);
     void grow(std::uint64_t base);
     // A first chunk starts small, so that a short index (the lines a growing file
