@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # appstream, desktop-file-utils: the tests validate the installed AppStream file and
-# desktop entry; dpkg-dev: the test of the Debian package (dpkg-shlibdeps); clang-14 and
-# libclang-rt-14-dev: the fuzz targets.
+# desktop entry; dpkg-dev and file: the test of the Debian package (dpkg-shlibdeps, and
+# cpack's check of the installed binaries); clang-14 and libclang-rt-14-dev: the fuzz
+# targets. Checked by running "./dev.sh test" in a minimal Debian 12 (debootstrap
+# --variant=minbase) where nothing else was installed.
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-    appstream desktop-file-utils dpkg-dev clang-14 libclang-rt-14-dev)
+    appstream desktop-file-utils dpkg-dev file clang-14 libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
