@@ -1,0 +1,137 @@
+// The loader's scan of quoted, commented and headered text, at every
+// instruction level, against the plain reading of ReferenceSplit.h.
+
+#include "core/DataFileLoader.h"
+#include "platform/TextCodec.h"
+#include "RandomText.h"
+#include "ReferenceSplit.h"
+#include "TestEnvironment.h"
+
+#include <QTest>
+
+using namespace RandomText;
+
+class TestQuotedScan : public QObject {
+    Q_OBJECT
+private slots:
+    // Small files, read in tiny pieces as two halves, at every level; larger
+    // ones take the levels in turn, read in two halves of one piece each or as
+    // the program reads them (two halves past its threshold of a mebibyte).
+    void quotedCommentedAndHeaderedScansMatchReference_data() {
+        QTest::addColumn<QByteArray>("delimiter");
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunk"); // 0: as the program reads; otherwise two halves
+        QTest::addColumn<CpuLevel>("level");
+        QTest::addColumn<int>("threshold"); // for two halves; 0: the program's
+        int seed = 0;
+        for (const QByteArray& d : {QByteArray(","), QByteArray("\t"), QByteArray("::")}) {
+            for (const char* flavour : {"ascii", "utf8", "1252"}) {
+                for (const bool quoted : {true, false}) {
+                    for (const QString& comment : {QString(), QString("#")}) {
+                        ++seed;
+                        const bool header = seed % 2 == 0;
+                        const bool bom = QString(flavour) == "utf8" && seed % 3 == 0;
+                        const QByteArray kind = QByteArray(flavour) + (quoted ? " quoted" : "") +
+                                                (comment.isEmpty() ? "" : " comments") +
+                                                (header ? " header" : "");
+                        for (const CpuLevel level : everyLevel()) {
+                            QTest::addRow("'%s' %s small, %s", d.constData(), kind.constData(),
+                                          levelName(level))
+                                << d << QString(flavour) << quoted << comment << header << bom
+                                << 3000 << 1 + seed % 61 << level << 0;
+                        }
+                        const CpuLevel large = levelOfRow(seed / 2 + 2);
+                        const bool asRead = seed % 4 == 0;
+                        QTest::addRow("'%s' %s %s, %s", d.constData(), kind.constData(),
+                                      asRead ? "as read" : "two halves", levelName(large))
+                            << d << QString(flavour) << quoted << comment << header << !bom
+                            << (asRead ? 1'200'000 : 400'000) << 0 << large
+                            << (asRead ? 0 : 256 << 10);
+                    }
+                }
+            }
+        }
+    }
+    void quotedCommentedAndHeaderedScansMatchReference() {
+        QFETCH(QByteArray, delimiter);
+        QFETCH(QString, flavour);
+        QFETCH(bool, quoted);
+        QFETCH(QString, comment);
+        QFETCH(bool, header);
+        QFETCH(bool, bom);
+        QFETCH(int, size);
+        QFETCH(int, chunk);
+        QFETCH(CpuLevel, level);
+        QFETCH(int, threshold);
+        const LevelLimit limit(level);
+        TestEnvironment env;
+        QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
+        const QByteArray body = RandomText::quoted(random, delimiter, flavour, size);
+        const QString path =
+            env.writeFile("data.txt", (bom ? QByteArray("\xEF\xBB\xBF") : "") + body);
+        const TextEncoding encoding = detectEncoding(body);
+        const QString text = decodeText(body, encoding);
+        const ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, comment,
+                                              header};
+        qsizetype literal = -1;
+        QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options, &literal);
+
+        const int columns = int(1 + random.bounded(12));
+        LoadRequest request{path, options.delimiter, columns};
+        request.quoted = quoted;
+        request.commentPrefix = comment;
+        request.headerLine = header;
+        if (chunk > 0) {
+            request.readChunk = std::size_t(chunk);
+            request.readBlock = std::size_t(chunk);
+            request.parallelThreshold = 1;
+        }
+        if (threshold > 0)
+            request.parallelThreshold = std::size_t(threshold);
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        const auto cellsOf = [&](const ReferenceSplit::Record& r) {
+            return ReferenceSplit::cellsOf(r, columns, quoted, literal);
+        };
+        QCOMPARE(file->hasHeader(), header && !records.isEmpty());
+        if (file->hasHeader())
+            QCOMPARE(file->headerCells(columns), cellsOf(records.takeFirst()));
+        QCOMPARE(file->lineCount(), std::size_t(records.size()));
+        std::vector<QStringList> expected;
+        expected.reserve(std::size_t(records.size()));
+        std::size_t wider = 0, delimited = 0;
+        for (const ReferenceSplit::Record& r : records) {
+            expected.push_back(cellsOf(r));
+            wider += r.raw.size() > columns;
+            delimited += !r.raw.isEmpty();
+        }
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (file->cells(i, columns) != expected[i])
+                QCOMPARE(file->cells(i, columns), expected[i]);
+        }
+        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, quoted, literal));
+        // Read in blocks, as find and sort read them, the cells are the same.
+        std::size_t next = 0;
+        file->scan(
+            0, file->lineCount(),
+            [&](const RowBlock& block) {
+                for (std::size_t k = 0; k < block.size(); ++k, ++next) {
+                    if (block.first + k != next || block.cells(k, columns) != expected[next])
+                        return false;
+                }
+                return true;
+            },
+            std::size_t(std::max(chunk, 1) * 40));
+        QCOMPARE(next, file->lineCount());
+        QCOMPARE(file->notes().widerRecords, wider);
+        QCOMPARE(file->notes().delimitedRecords, delimited);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuotedScan)
+#include "tst_quotedscan.moc"
