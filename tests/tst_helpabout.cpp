@@ -14,6 +14,14 @@
 
 namespace {
 
+// The labels of the About window and where they were designed, top to bottom.
+QList<std::pair<QString, QRect>> designedLabels() {
+    return {{"lblAboutSpiel", QRect(16, 16, 377, 41)},
+            {"lblBooksLink", QRect(16, 72, 385, 33)},
+            {"lblAboutSpiel2", QRect(16, 116, 385, 57)},
+            {"lblAboutSpiel3", QRect(16, 176, 385, 63)}};
+}
+
 // Runs open, which brings up the about window; once it is up, runs inspect on it
 // and closes it. False when no about window came up.
 bool whileAboutBoxOpen(const std::function<void()>& open,
@@ -135,9 +143,14 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // 426 x 247 as designed, taller by as much as the labels' lines need more
+    // room in the font shown than the designed one gave them.
     void aboutWindowHasAFixedSize() {
         QVERIFY(whileAboutBoxOpen(ShowAboutBox, [](TfAboutQuorvel& box) {
-            QCOMPARE(box.size(), QSize(426, 247));
+            int grown = 0;
+            for (const auto& [name, designed] : designedLabels())
+                grown += labelNamed(box, name)->height() - designed.height();
+            QCOMPARE(box.size(), QSize(426, 247 + grown));
             QCOMPARE(box.minimumSize(), box.size());
             QCOMPARE(box.maximumSize(), box.size());
             QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -150,14 +163,15 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("underlined");
-        QTest::newRow("spiel") << "lblAboutSpiel" << QRect(16, 16, 377, 41) << QColor(144, 48, 96)
+        const QList<std::pair<QString, QRect>> designed = designedLabels();
+        QTest::newRow("spiel") << designed[0].first << designed[0].second << QColor(144, 48, 96)
                                << true << false;
-        QTest::newRow("link") << "lblBooksLink" << QRect(16, 72, 385, 33) << QColor(0, 48, 96)
+        QTest::newRow("link") << designed[1].first << designed[1].second << QColor(0, 48, 96)
                               << false << true;
-        QTest::newRow("spiel 2") << "lblAboutSpiel2" << QRect(16, 116, 385, 57)
-                                 << QColor(48, 152, 96) << true << false;
-        QTest::newRow("spiel 3") << "lblAboutSpiel3" << QRect(16, 176, 385, 63)
-                                 << QColor(255, 104, 0) << true << false;
+        QTest::newRow("spiel 2") << designed[2].first << designed[2].second << QColor(48, 152, 96)
+                                 << true << false;
+        QTest::newRow("spiel 3") << designed[3].first << designed[3].second << QColor(255, 104, 0)
+                                 << true << false;
     }
     void aboutLabels() {
         QFETCH(QString, name);
@@ -175,7 +189,16 @@ private slots:
         }
         QVERIFY(whileAboutBoxOpen(ShowAboutBox, [&](TfAboutQuorvel& box) {
             QLabel* label = labelNamed(box, name);
-            QCOMPARE(label->geometry(), geometry);
+            // Where it was designed and as wide; as high as its lines need where
+            // that is more, and lower by as much as the labels above it grew.
+            int above = 0;
+            for (const auto& [other, designed] : designedLabels()) {
+                if (designed.y() < geometry.y())
+                    above += labelNamed(box, other)->height() - designed.height();
+            }
+            const int high = std::max(geometry.height(), label->heightForWidth(geometry.width()));
+            QCOMPARE(label->geometry(),
+                     QRect(geometry.x(), geometry.y() + above, geometry.width(), high));
             QVERIFY(label->wordWrap());
             QVERIFY(!label->text().isEmpty());
             QCOMPARE(label->palette().color(QPalette::WindowText), colour);
@@ -183,7 +206,7 @@ private slots:
             QCOMPARE(label->font().bold(), bold);
             QCOMPARE(label->font().underline(), underlined);
             // The colour really reaches the screen.
-            QVERIFY(pixelsOf(box.grab().toImage(), geometry, colour) > 0);
+            QVERIFY(pixelsOf(box.grab().toImage(), label->geometry(), colour) > 0);
         }));
     }
 

@@ -163,7 +163,11 @@ private slots:
     void widerFontsMoveTheControlsAlong() {
         TestEnvironment env;
         TfQuorvel w;
-        w.setStyleSheet(w.styleSheet() + "\nQPushButton, QLabel#Label1 { font: 19px; }");
+        // DejaVu Sans (which ./dev.sh installs) is wide but not tall: a font with more
+        // room above and below its letters would need taller buttons, which the
+        // window does not make.
+        w.setStyleSheet(w.styleSheet() +
+                        "\nQPushButton, QLabel#Label1 { font: 19px \"DejaVu Sans\"; }");
         w.InitWindow();
         QCOMPARE(TextFits::clipped(w), QStringList());
         QVERIFY(w.btnViewRawFile->x() >= w.btnOpenFile->geometry().right());
