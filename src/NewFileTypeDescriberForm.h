@@ -65,8 +65,6 @@ public:
                          const QStringList& captions);
     // Types saved or deleted since the dialog opened.
     const QStringList& TouchedTypes() const { return m_touched; }
-    // The type this dialog edits or last saved; empty for a new one.
-    const QString& OwnTypeName() const { return m_ownName; }
 
     void btnCreateListClick();
     void btnSaveChangesClick();

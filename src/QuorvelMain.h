@@ -87,7 +87,6 @@ public:
     // Opens a file of the recent files menu under the type it was last shown
     // with; one that has gone is taken off the menu with a message.
     void openRecentFile(const QString& path, const QString& typeName);
-    QMenu* recentFilesMenu() const { return m_recentFiles; }
 
     void cmbxFileTypeCloseUp();
     void btnOpenFileClick();

@@ -63,14 +63,6 @@ void DataFile::startsInto(std::size_t first, std::size_t count, std::uint64_t* o
     std::fill_n(out, count, std::uint64_t(m_textSize));
 }
 
-ByteSpan DataFile::line(std::size_t i) const {
-    const RowBlock block = rows(i, 1);
-    const std::size_t begin = startAndNext(i).first;
-    if (block.size() == 0)
-        return {begin, begin};
-    return {begin + block.records[0].begin, begin + block.records[0].end};
-}
-
 QString DataFile::lineText(std::size_t i) const {
     const RowBlock block = rows(i, 1);
     if (block.size() == 0)

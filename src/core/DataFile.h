@@ -64,9 +64,8 @@ public:
     // The text the records' spans lie in.
     const TextSource& text() const { return *m_text; }
 
-    // Where record i lies in the text, without its break (a record is a line,
-    // or with quoting several). Reads the record.
-    ByteSpan line(std::size_t i) const;
+    // Record i's text, without its break (a record is a line, or with quoting
+    // several). Reads the record.
     QString lineText(std::size_t i) const;
     // Where record i starts in the text, without reading it.
     std::size_t recordStart(std::size_t i) const { return startAndNext(i).first; }

@@ -83,8 +83,9 @@ protected:
     std::size_t m_base = 0;
 };
 
-// Indexes records split at a one-byte delimiter, sixteen bytes compared at a time
-// so that only delimiters and breaks are visited. The text can be fed in pieces as
+// Indexes records split at a one-byte delimiter, 16, 32 or 64 bytes compared at a
+// time as the processor's level allows (see ScanKernels), so that only delimiters
+// and breaks are visited. The text can be fed in pieces as
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
 // (UTF-16 units: continuation bytes do not count, four-byte sequences count two);
 // otherwise a byte is a character. With quoted, double quotes start and end quoted

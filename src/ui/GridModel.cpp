@@ -136,8 +136,7 @@ void GridModel::clearRows(int rows) {
     if (m_rows > 0 && !m_captions.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
     if (m_rows > 0) // numbered from 1 again
-        if (!qEnvironmentVariableIsSet("NOHDC"))
-            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns) {

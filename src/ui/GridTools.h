@@ -33,8 +33,6 @@ public:
     static constexpr int kDesignedRowHeight = 24;
 
     QAction* copyAction() const { return m_copy; }
-    QAction* copyWithCaptionsAction() const { return m_copyWithCaptions; }
-    QAction* rowNumbersAction() const { return m_rowNumbers; }
 
     // The selection's rectangle; the current cell when nothing is selected.
     std::optional<CellBlock> selectedBlock() const;
