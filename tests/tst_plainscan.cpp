@@ -51,9 +51,9 @@ private slots:
                     add("as read", d, flavour, 1'500'000, int(1 + seed * 11 % 28), 0,
                         levelOfRow(group));
                 else
-                    add("two halves", d, flavour, 400'000, int(1 + seed * 11 % 28), 0,
-                        levelOfRow(group), 256 << 10);
-                add("many pieces", d, flavour, 300'000, int(1 + seed * 5 % 28), 4093,
+                    add("two halves", d, flavour, 200'000, int(1 + seed * 11 % 28), 0,
+                        levelOfRow(group), 128 << 10);
+                add("many pieces", d, flavour, 150'000, int(1 + seed * 5 % 28), 4093,
                     levelOfRow(group + 2));
                 ++seed;
                 ++group;

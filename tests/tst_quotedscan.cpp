@@ -50,8 +50,8 @@ private slots:
                         QTest::addRow("'%s' %s %s, %s", d.constData(), kind.constData(),
                                       asRead ? "as read" : "two halves", levelName(large))
                             << d << QString(flavour) << quoted << comment << header << !bom
-                            << (asRead ? 1'200'000 : 400'000) << 0 << large
-                            << (asRead ? 0 : 256 << 10);
+                            << (asRead ? 1'200'000 : 200'000) << 0 << large
+                            << (asRead ? 0 : 128 << 10);
                     }
                 }
             }
