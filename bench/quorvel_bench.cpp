@@ -25,10 +25,10 @@
 //   quorvel_bench copy <file>
 //       opens the file through the main window under a type of 7 columns,
 //       selects every cell and times Ctrl+C up to the text on the clipboard
-#include "core/CellSearch.h"
-#include "core/DataFileLoader.h"
-#include "core/FieldParser.h"
-#include "core/TypeStore.h"
+#include "core/load/DataFileLoader.h"
+#include "core/rows/CellSearch.h"
+#include "core/split/FieldParser.h"
+#include "core/types/TypeStore.h"
 #include "platform/FileBuffer.h"
 #include "platform/TextLines.h"
 #include "QuorvelMain.h"

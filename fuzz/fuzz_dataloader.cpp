@@ -2,8 +2,8 @@
 // from a table (multi-byte ones, and ones whose bytes differ between UTF-8 and
 // Windows-1252), tiny read pieces and the two-thread split, every line's text,
 // its cells and every column's widest field must be what the routines give.
-#include "core/DataFileLoader.h"
-#include "core/FieldParser.h"
+#include "core/load/DataFileLoader.h"
+#include "core/split/FieldParser.h"
 #include "FuzzSupport.h"
 #include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"

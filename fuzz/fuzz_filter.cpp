@@ -3,9 +3,9 @@
 // searched text's bytes before their cells are cut, so text with quotes, blanks,
 // characters outside ASCII and letters that other characters fold to (the
 // Kelvin sign, the long s) must still find exactly the cells that hold it.
-#include "core/CellSearch.h"
-#include "core/DataFileLoader.h"
-#include "core/RowFilter.h"
+#include "core/load/DataFileLoader.h"
+#include "core/rows/CellSearch.h"
+#include "core/rows/RowFilter.h"
 #include "FuzzSupport.h"
 #include "platform/TextCodec.h"
 

@@ -2,7 +2,7 @@
 // straightforward reading of the decoded text (tests/ReferenceSplit.h): with tiny
 // read pieces and the two-thread split, every record's cells, the header's, every
 // column's widest field and the counts of wider and delimited records must agree.
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
 #include "FuzzSupport.h"
 #include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"

@@ -1,7 +1,7 @@
 // Guessing a type from the first bytes of a file: whatever the bytes, the guess
 // is made, names a delimiter from the candidates (or none for a text without
 // records), gives no more captions than fields, and is the same when made again.
-#include "core/TypeGuess.h"
+#include "core/types/TypeGuess.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>

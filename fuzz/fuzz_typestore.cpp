@@ -1,7 +1,7 @@
 // The type store with hostile names: a description path is always a file right
 // inside the description directory (or none at all), nothing is ever written
 // anywhere else, and a description that is written reads back.
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 #include "FuzzSupport.h"
 #include "platform/PlatformError.h"
 #include "platform/ProfileFile.h"

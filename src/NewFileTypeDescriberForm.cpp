@@ -1,11 +1,11 @@
 #include "NewFileTypeDescriberForm.h"
 
-#include "core/TypeGuess.h"
-#include "core/TypeStore.h"
+#include "core/types/TypeGuess.h"
+#include "core/types/TypeStore.h"
 #include "platform/TextCodec.h"
-#include "ui/Dialogs.h"
 #include "QuorvelConst.h"
 #include "ui/DelimiterChoice.h"
+#include "ui/Dialogs.h"
 #include "ui/Pictures.h"
 #include "ui/TextRoom.h"
 

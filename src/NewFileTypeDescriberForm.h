@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TypeGuess.h"
+#include "core/types/TypeGuess.h"
 #include "ui/FormDialog.h"
 #include "ui_NewFileTypeDescriberForm.h"
 

@@ -1,6 +1,6 @@
 #include "QuorvelAboutBox.h"
 
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 #include "ui/Dialogs.h"
 #include "ui/TextFit.h"
 

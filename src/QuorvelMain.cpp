@@ -1,7 +1,7 @@
 #include "QuorvelMain.h"
 
-#include "core/TypeGuess.h"
-#include "core/TypeStore.h"
+#include "core/types/TypeGuess.h"
+#include "core/types/TypeStore.h"
 #include "NewFileTypeDescriberForm.h"
 #include "platform/PlatformError.h"
 #include "platform/Settings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DataFileLoader.h"
-#include "core/TypeGuess.h"
-#include "core/TypeStore.h"
+#include "core/load/DataFileLoader.h"
+#include "core/types/TypeGuess.h"
+#include "core/types/TypeStore.h"
 #include "ui_QuorvelMain.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FieldParser.h"
-#include "core/TypeStore.h"
+#include "core/split/FieldParser.h"
+#include "core/types/TypeStore.h"
 
 #include <optional>
 #include <QString>

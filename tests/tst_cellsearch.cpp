@@ -1,5 +1,5 @@
-#include "core/CellSearch.h"
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
+#include "core/rows/CellSearch.h"
 #include "TestEnvironment.h"
 
 #include <QTest>

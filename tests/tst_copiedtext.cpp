@@ -1,5 +1,5 @@
-#include "core/CopiedText.h"
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
+#include "core/rows/CopiedText.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // change while or after they are read, growth. Its scans are compared with plain
 // readings in tst_plainscan and tst_quotedscan.
 
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
 #include <cstdio>

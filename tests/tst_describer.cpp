@@ -1,4 +1,4 @@
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 #include "MainWindowDriver.h"
 #include "ModalWindow.h"
 #include "NewFileTypeDescriberForm.h"

@@ -1,4 +1,4 @@
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 #include "ModalWindow.h"
 #include "QuorvelAboutBox.h"
 #include "QuorvelConst.h"

@@ -1,7 +1,7 @@
 // The line index: every record's start kept and read back, one at a time and
 // in runs, whatever the lengths of the lines between them.
 
-#include "core/LineIndex.h"
+#include "core/file/LineStarts.h"
 
 #include <QTest>
 #include <vector>

@@ -1,8 +1,8 @@
 // The loader's scan of unquoted text, at every instruction level, against the
 // plain field extraction that the grid's first version used.
 
-#include "core/DataFileLoader.h"
-#include "core/FieldParser.h"
+#include "core/load/DataFileLoader.h"
+#include "core/split/FieldParser.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
 #include "RandomText.h"

@@ -1,7 +1,7 @@
 // The loader's scan of quoted, commented and headered text, at every
 // instruction level, against the plain reading of ReferenceSplit.h.
 
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
 #include "platform/TextCodec.h"
 #include "RandomText.h"
 #include "ReferenceSplit.h"

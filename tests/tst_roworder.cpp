@@ -1,4 +1,4 @@
-#include "core/RowOrder.h"
+#include "core/rows/RowOrder.h"
 
 #include <QTest>
 #include <random>

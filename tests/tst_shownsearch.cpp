@@ -1,6 +1,6 @@
-#include "core/DataFileLoader.h"
-#include "core/LoadProgress.h"
-#include "core/ShownSearch.h"
+#include "core/load/DataFileLoader.h"
+#include "core/rows/ShownSearch.h"
+#include "core/work/LoadProgress.h"
 #include "TestEnvironment.h"
 
 #include <QTest>

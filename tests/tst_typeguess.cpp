@@ -1,4 +1,4 @@
-#include "core/TypeGuess.h"
+#include "core/types/TypeGuess.h"
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "ui/FileFollower.h"
 
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

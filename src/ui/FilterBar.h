@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RowFilter.h"
+#include "core/rows/RowFilter.h"
 
 #include <QWidget>
 

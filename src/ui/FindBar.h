@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CellSearch.h"
+#include "core/rows/CellSearch.h"
 
 #include <QWidget>
 

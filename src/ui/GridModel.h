@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CopiedText.h"
-#include "core/DataFile.h"
-#include "core/RowOrder.h"
+#include "core/file/DataFile.h"
+#include "core/rows/CopiedText.h"
+#include "core/rows/RowOrder.h"
 
 #include <array>
 #include <cstdint>

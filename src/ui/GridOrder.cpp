@@ -1,6 +1,6 @@
 #include "ui/GridOrder.h"
 
-#include "core/LoadProgress.h"
+#include "core/work/LoadProgress.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterBar.h"
 #include "ui/GridModel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/RowFilter.h"
-#include "core/RowOrder.h"
-#include "core/RowSort.h"
+#include "core/rows/RowFilter.h"
+#include "core/rows/RowOrder.h"
+#include "core/rows/RowSort.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ui/GridTools.h"
 
-#include "core/LoadProgress.h"
-#include "core/ShownSearch.h"
+#include "core/rows/ShownSearch.h"
+#include "core/work/LoadProgress.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"

@@ -1,6 +1,6 @@
 #include "ui/ProgressWait.h"
 
-#include "core/LoadProgress.h"
+#include "core/work/LoadProgress.h"
 
 #include <limits>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CellSearch.h"
-#include "core/CopiedText.h"
+#include "core/rows/CellSearch.h"
+#include "core/rows/CopiedText.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CellSearch.h"
-#include "core/RowOrder.h"
+#include "core/rows/CellSearch.h"
+#include "core/rows/RowOrder.h"
 
 // Finding text in the cells of the records that order names, in its order: as
 // findCell does over the whole file, with order's rows for the file's records.

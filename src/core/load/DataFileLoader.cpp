@@ -1,7 +1,7 @@
-#include "core/DataFileLoader.h"
+#include "core/load/DataFileLoader.h"
 
-#include "core/LineScanner.h"
-#include "core/TextSource.h"
+#include "core/file/TextSource.h"
+#include "core/load/LineScanner.h"
 #include "platform/FileBuffer.h"
 #include "platform/FileReader.h"
 #include "platform/MemoryLimits.h"

@@ -1,7 +1,7 @@
-#include "core/LineScanner.h"
+#include "core/load/LineScanner.h"
 
-#include "core/LineBreaks.h"
-#include "core/LoadProgress.h"
+#include "core/load/LineBreaks.h"
+#include "core/work/LoadProgress.h"
 #include "platform/CpuLevel.h"
 
 #include <algorithm>

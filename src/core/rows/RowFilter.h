@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataFile.h"
-#include "core/RowOrder.h"
+#include "core/file/DataFile.h"
+#include "core/rows/RowOrder.h"
 
 #include <optional>
 #include <QString>

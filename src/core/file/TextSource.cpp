@@ -1,4 +1,4 @@
-#include "core/TextSource.h"
+#include "core/file/TextSource.h"
 
 #include "platform/FileBuffer.h"
 #include "platform/FileReader.h"

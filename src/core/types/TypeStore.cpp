@@ -1,4 +1,4 @@
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 
 #include "platform/ConfigFolder.h"
 #include "platform/PlatformError.h"

@@ -1,7 +1,7 @@
-#include "core/CellSearch.h"
+#include "core/rows/CellSearch.h"
 
-#include "core/LoadProgress.h"
-#include "core/RawKey.h"
+#include "core/rows/RawKey.h"
+#include "core/work/LoadProgress.h"
 
 #include <algorithm>
 #include <atomic>

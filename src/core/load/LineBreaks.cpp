@@ -1,4 +1,4 @@
-#include "core/LineBreaks.h"
+#include "core/load/LineBreaks.h"
 
 #include <bit>
 #include <emmintrin.h>

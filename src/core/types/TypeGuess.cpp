@@ -1,6 +1,6 @@
-#include "core/TypeGuess.h"
+#include "core/types/TypeGuess.h"
 
-#include "core/SplitRule.h"
+#include "core/split/SplitRule.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataFile.h"
-#include "core/LoadProgress.h"
+#include "core/file/DataFile.h"
+#include "core/work/LoadProgress.h"
 
 #include <cstdint>
 #include <functional>

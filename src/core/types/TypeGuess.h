@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TypeStore.h"
+#include "core/types/TypeStore.h"
 #include "platform/TextCodec.h"
 
 #include <QByteArrayView>

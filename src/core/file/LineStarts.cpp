@@ -1,4 +1,4 @@
-#include "core/LineIndex.h"
+#include "core/file/LineStarts.h"
 
 #include "platform/FileBuffer.h"
 

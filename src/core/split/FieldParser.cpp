@@ -1,4 +1,4 @@
-#include "core/FieldParser.h"
+#include "core/split/FieldParser.h"
 
 namespace {
 

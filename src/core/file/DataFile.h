@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/LineIndex.h"
-#include "core/SplitRule.h"
-#include "core/TextSource.h"
+#include "core/file/LineStarts.h"
+#include "core/file/TextSource.h"
+#include "core/split/SplitRule.h"
 #include "platform/TextCodec.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
-#include "core/ShownSearch.h"
+#include "core/rows/ShownSearch.h"
 
-#include "core/LoadProgress.h"
+#include "core/work/LoadProgress.h"
 
 #include <algorithm>
 

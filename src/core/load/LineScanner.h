@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DataFile.h"
-#include "core/LineBreaks.h"
+#include "core/file/DataFile.h"
+#include "core/load/LineBreaks.h"
 
 #include <cstddef>
 #include <cstdint>

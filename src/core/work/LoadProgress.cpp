@@ -1,4 +1,4 @@
-#include "core/LoadProgress.h"
+#include "core/work/LoadProgress.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "core/SplitRule.h"
+#include "core/split/SplitRule.h"
 
-#include "core/LineBreaks.h"
+#include "core/load/LineBreaks.h"
 
 #include <cstring>
 #include <vector>

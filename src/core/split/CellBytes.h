@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SplitRule.h"
+#include "core/split/SplitRule.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "core/RowSort.h"
+#include "core/rows/RowSort.h"
 
-#include "core/CellBytes.h"
-#include "core/LoadProgress.h"
+#include "core/split/CellBytes.h"
+#include "core/work/LoadProgress.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "core/RowFilter.h"
+#include "core/rows/RowFilter.h"
 
-#include "core/CellBytes.h"
-#include "core/CellSearch.h"
-#include "core/LoadProgress.h"
-#include "core/RawKey.h"
+#include "core/rows/CellSearch.h"
+#include "core/rows/RawKey.h"
+#include "core/split/CellBytes.h"
+#include "core/work/LoadProgress.h"
 
 #include <algorithm>
 #include <future>

@@ -1,4 +1,4 @@
-#include "core/DataFile.h"
+#include "core/file/DataFile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/RawKey.h"
+#include "core/rows/RawKey.h"
 
 #include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"

@@ -1,6 +1,6 @@
-#include "core/CopiedText.h"
+#include "core/rows/CopiedText.h"
 
-#include "core/LoadProgress.h"
+#include "core/work/LoadProgress.h"
 
 namespace {
 
