@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     // Each level of the processor's instructions in turn, by the input's size,
-    // so that inputs already found keep their meaning.
-    limitCpuLevel(CpuLevel(size % 4));
+    // so that an input meets the same level in every run.
+    limitCpuLevel(CpuLevel(size % 5));
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QByteArrayView before = textBeforeNul(text);

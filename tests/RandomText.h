@@ -97,9 +97,11 @@ inline QByteArray quoted(QRandomGenerator& random, const QByteArray& delimiter,
     return out;
 }
 
+// Every level, plain C++ first; a level the processor lacks runs as the highest
+// one it has.
 inline const QList<CpuLevel>& everyLevel() {
-    static const QList<CpuLevel> levels{CpuLevel::Baseline, CpuLevel::Popcnt, CpuLevel::Avx2,
-                                        CpuLevel::Avx512};
+    static const QList<CpuLevel> levels{CpuLevel::Portable, CpuLevel::Baseline, CpuLevel::Popcnt,
+                                        CpuLevel::Avx2, CpuLevel::Avx512};
     return levels;
 }
 
@@ -109,7 +111,7 @@ inline CpuLevel levelOfRow(int row) {
 }
 
 inline const char* levelName(CpuLevel level) {
-    static const char* const names[] = {"baseline", "popcnt", "avx2", "avx512"};
+    static const char* const names[] = {"portable", "baseline", "popcnt", "avx2", "avx512"};
     return names[int(level)];
 }
 

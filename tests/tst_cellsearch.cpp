@@ -1,5 +1,7 @@
 #include "core/load/DataFileLoader.h"
 #include "core/rows/CellSearch.h"
+#include "core/rows/RawKey.h"
+#include "RandomText.h"
 #include "TestEnvironment.h"
 
 #include <QTest>
@@ -188,6 +190,68 @@ private slots:
         QCOMPARE(foundOf(findCell(*file, 2, query(text), CellPosition{0, 0},
                                   SearchDirection::Forward, &running)),
                  (Found{400000, text == "needle" ? 0 : 1}));
+    }
+
+    // The key search of find and filter finds the same first place at every
+    // instruction level as a plain comparison at every place.
+    void keySearchAgreesAtEveryLevel_data() {
+        QTest::addColumn<bool>("foldCase");
+        QTest::addColumn<int>("keyLength");
+        for (const bool fold : {false, true}) {
+            for (const int length : {1, 2, 3, 5, 17, 40})
+                QTest::addRow("%s, %d bytes", fold ? "any case" : "matching case", length)
+                    << fold << length;
+        }
+    }
+    void keySearchAgreesAtEveryLevel() {
+        QFETCH(bool, foldCase);
+        QFETCH(int, keyLength);
+        QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
+        const QByteArray alphabet("abAB, \"\xC3\xA9");
+        const auto randomBytes = [&](int n, const QByteArray& from) {
+            QByteArray out;
+            for (int i = 0; i < n; ++i)
+                out += from[random.bounded(int(from.size()))];
+            return out;
+        };
+        const QByteArray text = randomBytes(3000, alphabet);
+        RawKey key;
+        key.foldCase = foldCase;
+        key.bytes = randomBytes(keyLength, "abAB");
+        if (foldCase)
+            key.bytes = key.bytes.toLower();
+        const auto fold = [&](char c) {
+            return foldCase && c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+        };
+        const auto matchesAt = [&](std::size_t p) {
+            for (int i = 0; i < keyLength; ++i) {
+                if (fold(text[qsizetype(p) + i]) != key.bytes[i])
+                    return false;
+            }
+            return true;
+        };
+        const auto end = std::size_t(text.size());
+        for (std::size_t from = 0; from < end; from += 1 + random.bounded(40)) {
+            const std::size_t before = from + 1 + random.bounded(int(end - from + 20));
+            std::size_t expected = end;
+            for (std::size_t p = from; p < before && p + std::size_t(keyLength) <= end; ++p) {
+                if (matchesAt(p)) {
+                    expected = p;
+                    break;
+                }
+            }
+            for (const CpuLevel level : RandomText::everyLevel()) {
+                const RandomText::LevelLimit limit(level);
+                const std::size_t found = findKey(text.constData(), from, before, end, key);
+                if (found != expected)
+                    QFAIL(qPrintable(QStringLiteral("at %1 level, from %2 before %3: %4, not %5")
+                                         .arg(RandomText::levelName(level))
+                                         .arg(from)
+                                         .arg(before)
+                                         .arg(found)
+                                         .arg(expected)));
+            }
+        }
     }
 
     void quotesBetweenTheTextsCharactersAreNoObstacle() {

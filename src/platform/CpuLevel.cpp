@@ -6,6 +6,9 @@
 namespace {
 
 CpuLevel supportedLevel() {
+#if !QUORVEL_X86
+    return CpuLevel::Portable;
+#else
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("popcnt"))
         return CpuLevel::Baseline;
@@ -16,6 +19,7 @@ CpuLevel supportedLevel() {
         !__builtin_cpu_supports("avx512vbmi2"))
         return CpuLevel::Avx2;
     return CpuLevel::Avx512;
+#endif
 }
 
 std::atomic<CpuLevel> g_limit{CpuLevel::Avx512};

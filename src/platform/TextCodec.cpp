@@ -1,8 +1,13 @@
 #include "platform/TextCodec.h"
 
+#include "platform/CpuLevel.h"
+
 #include <algorithm>
-#include <emmintrin.h>
+#include <cstring>
 #include <QStringDecoder>
+#if QUORVEL_X86
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -14,8 +19,14 @@ constexpr char16_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool allAscii16(const unsigned char* p) {
+#if QUORVEL_X86
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return _mm_movemask_epi8(v) == 0;
+#else
+    std::uint64_t halves[2];
+    std::memcpy(halves, p, 16);
+    return ((halves[0] | halves[1]) & 0x8080808080808080u) == 0;
+#endif
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <emmintrin.h>
 #include <optional>
 #include <thread>
+#if QUORVEL_X86
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +41,7 @@ std::size_t indexLimit(std::uint64_t available, std::uint64_t held, unsigned par
 
 bool hasNonAscii(const char* p, std::size_t n) {
     std::size_t i = 0;
+#if QUORVEL_X86
     __m128i acc = _mm_setzero_si128();
     for (; i + 64 <= n; i += 64) {
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
@@ -50,6 +53,7 @@ bool hasNonAscii(const char* p, std::size_t n) {
         acc = _mm_or_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
     if (_mm_movemask_epi8(acc) != 0)
         return true;
+#endif
     for (; i < n; ++i) {
         if (static_cast<unsigned char>(p[i]) >= 0x80)
             return true;
@@ -60,11 +64,13 @@ bool hasNonAscii(const char* p, std::size_t n) {
 std::size_t countQuotes(const char* p, std::size_t n) {
     std::size_t count = 0;
     std::size_t i = 0;
+#if QUORVEL_X86
     const __m128i quote = _mm_set1_epi8('"');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         count += std::size_t(bitCount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))));
     }
+#endif
     for (; i < n; ++i)
         count += p[i] == '"';
     return count;

@@ -1,10 +1,15 @@
 #include "core/load/LineBreaks.h"
 
+#include "platform/CpuLevel.h"
+
 #include <bit>
+#if QUORVEL_X86
 #include <emmintrin.h>
+#endif
 
 std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
     std::size_t i = from;
+#if QUORVEL_X86
     for (; i + 16 <= end; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(
@@ -12,6 +17,7 @@ std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
         if (m)
             return i + std::size_t(std::countr_zero(m));
     }
+#endif
     for (; i < end; ++i) {
         if (text[i] == '\r' || text[i] == '\n')
             return i;

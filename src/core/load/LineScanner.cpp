@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <immintrin.h>
 #include <tuple>
+#if QUORVEL_X86
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace {
@@ -39,9 +41,47 @@ std::uint64_t prefixXorOf(std::uint64_t x) {
     return x;
 }
 
+// The scan's steps in plain C++, a byte at a time: the reference every other
+// level is compared with, and the scan on processors other than x86.
+struct PortableOps {
+    template <bool countUtf8, bool quoted>
+    static BlockMasks classify(const char* p, char delimiter) {
+        BlockMasks m;
+        for (int i = 0; i < 64; ++i) {
+            const char c = p[i];
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            if (c == delimiter)
+                m.delimiters |= bit;
+            if (c == '\r' || c == '\n')
+                m.breaks |= bit;
+            if constexpr (quoted) {
+                if (c == '"')
+                    m.quotes |= bit;
+            }
+            if constexpr (countUtf8) {
+                // Continuation bytes 0x80..0xBF, and leads 0xF0..0xFF of four-byte sequences.
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x80 && byte < 0xC0)
+                    m.continuation |= bit;
+                if (byte >= 0xF0)
+                    m.fourByte |= bit;
+            }
+        }
+        return m;
+    }
+    static int bits(std::uint64_t x) { return bitCount(x); }
+    static std::uint64_t below(std::uint64_t x, std::size_t bit) {
+        return x & ((std::uint64_t(1) << bit) - 1);
+    }
+    static std::uint64_t prefixXor(std::uint64_t x) { return prefixXorOf(x); }
+    static constexpr bool packsFields = false;
+};
+
+#if QUORVEL_X86
+
 // The scan's steps as every x86-64 processor can take them: 16 bytes compared
 // at a time, bits counted in arithmetic.
-struct BaselineOps {
+struct BaselineOps : PortableOps {
     template <bool countUtf8, bool quoted>
     static BlockMasks classify(const char* p, char delimiter) {
         BlockMasks m;
@@ -64,12 +104,6 @@ struct BaselineOps {
         }
         return m;
     }
-    static int bits(std::uint64_t x) { return bitCount(x); }
-    static std::uint64_t below(std::uint64_t x, std::size_t bit) {
-        return x & ((std::uint64_t(1) << bit) - 1);
-    }
-    static std::uint64_t prefixXor(std::uint64_t x) { return prefixXorOf(x); }
-    static constexpr bool packsFields = false;
 };
 
 struct PopcntOps : BaselineOps {
@@ -174,6 +208,8 @@ struct Avx512PackingOps : Avx512Ops {
     }
 };
 
+#endif // QUORVEL_X86
+
 } // namespace
 
 template <bool countUtf8, bool quoted>
@@ -189,6 +225,11 @@ void OneByteDelimiterScanner<countUtf8, quoted>::start(std::size_t begin) {
 // The scan's loop, built once for each level of the processor, every step
 // inlined so that it runs in that level's instructions.
 struct ScanKernels {
+    template <class Scanner>
+    static bool portable(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
+        return s.template feedWith<PortableOps>(from, to, limit);
+    }
+#if QUORVEL_X86
     template <class Scanner>
     static bool baseline(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
         return s.template feedWith<BaselineOps>(from, to, limit);
@@ -215,12 +256,14 @@ struct ScanKernels {
     avx512Packing(Scanner& s, std::size_t from, std::size_t to, std::size_t limit) {
         return s.template feedWith<Avx512PackingOps>(from, to, limit);
     }
+#endif
 };
 
 template <bool countUtf8, bool quoted>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::size_t to,
                                                       std::size_t limit) {
     switch (cpuLevel()) {
+#if QUORVEL_X86
     case CpuLevel::Avx512:
         // Packing the fields of a run pays only where lines have many of them.
         return m_mostFields >= kPackingFields ? ScanKernels::avx512Packing(*this, from, to, limit)
@@ -230,9 +273,12 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::siz
     case CpuLevel::Popcnt:
         return ScanKernels::popcnt(*this, from, to, limit);
     case CpuLevel::Baseline:
+        return ScanKernels::baseline(*this, from, to, limit);
+#endif
+    default:
         break;
     }
-    return ScanKernels::baseline(*this, from, to, limit);
+    return ScanKernels::portable(*this, from, to, limit);
 }
 
 template <bool countUtf8, bool quoted>

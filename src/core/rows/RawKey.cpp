@@ -4,7 +4,9 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#if QUORVEL_X86
 #include <immintrin.h>
+#endif
 
 namespace {
 
@@ -81,6 +83,18 @@ char foldBit(const RawKey& key, char c) {
     return char(key.foldCase && c >= 'a' && c <= 'z' ? 0x20 : 0);
 }
 
+// Every place tried one by one: the plain search, and the end of the others.
+std::size_t findKeyPlain(const char* text, std::size_t p, std::size_t last, std::size_t end,
+                         const RawKey& key) {
+    for (; p <= last; ++p) {
+        if (key.matchesAt(text + p))
+            return p;
+    }
+    return end;
+}
+
+#if QUORVEL_X86
+
 // Where key begins among the places in [p, p + 31] that mask marks; end when
 // none of them.
 std::size_t matchAmong(const char* text, std::size_t p, std::uint32_t mask, std::size_t end,
@@ -95,7 +109,7 @@ std::size_t matchAmong(const char* text, std::size_t p, std::uint32_t mask, std:
 
 // Sixteen places are tried at a time on the key's first and last bytes; the
 // rest one by one.
-std::size_t findKeyFrom(const char* text, std::size_t p, std::size_t last, std::size_t end,
+std::size_t findKeySse2(const char* text, std::size_t p, std::size_t last, std::size_t end,
                         const RawKey& key) {
     const auto m = std::size_t(key.bytes.size());
     const char firstByte = key.bytes[0], finalByte = key.bytes[qsizetype(m) - 1];
@@ -112,11 +126,7 @@ std::size_t findKeyFrom(const char* text, std::size_t p, std::size_t last, std::
         if (const std::size_t at = matchAmong(text, p, mask, end, key); at < end)
             return at;
     }
-    for (; p <= last; ++p) {
-        if (key.matchesAt(text + p))
-            return p;
-    }
-    return end;
+    return findKeyPlain(text, p, last, end, key);
 }
 
 __attribute__((target("avx2"))) std::size_t
@@ -136,8 +146,10 @@ findKeyAvx2(const char* text, std::size_t p, std::size_t last, std::size_t end, 
         if (const std::size_t at = matchAmong(text, p, mask, end, key); at < end)
             return at;
     }
-    return findKeyFrom(text, p, last, end, key);
+    return findKeySse2(text, p, last, end, key);
 }
+
+#endif // QUORVEL_X86
 
 } // namespace
 
@@ -147,8 +159,18 @@ std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore
     if (end < from + m || startsBefore <= from)
         return end;
     const std::size_t last = lastStart(startsBefore, end, m);
-    return cpuLevel() >= CpuLevel::Avx2 ? findKeyAvx2(text, from, last, end, key)
-                                        : findKeyFrom(text, from, last, end, key);
+    switch (cpuLevel()) {
+#if QUORVEL_X86
+    case CpuLevel::Avx512:
+    case CpuLevel::Avx2:
+        return findKeyAvx2(text, from, last, end, key);
+    case CpuLevel::Baseline:
+    case CpuLevel::Popcnt:
+        return findKeySse2(text, from, last, end, key);
+#endif
+    default:
+        return findKeyPlain(text, from, last, end, key);
+    }
 }
 
 RawKeys::RawKeys(const QString& text, bool matchCase, TextEncoding encoding)
