@@ -37,12 +37,12 @@ inline constexpr char kSampleTooWideFormat[] =
     "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "
     "shown.";
 
-// What the main window says beside the record count about a file it has loaded:
-// records with more fields than the type's columns, a delimiter found nowhere, a
-// text cut short. Empty when there is nothing to say.
 // What the window says of a file on screen that changed on disk since it was
 // read, above the button that reads it again.
 QString outdatedNotice(FileChange change);
+// What the main window says beside the record count about a file it has loaded:
+// records with more fields than the type's columns, a delimiter found nowhere, a
+// text cut short. Empty when there is nothing to say.
 QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
                    const QString& delimiter);
 

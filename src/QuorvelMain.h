@@ -18,12 +18,11 @@ class GridModel;
 class GridOrder;
 class QMenu;
 class GridTools;
+class FileFollower;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
 // being viewed.
-class FileFollower;
-
 class TfQuorvel : public QWidget, public Ui::TfQuorvel {
     Q_OBJECT
 public:

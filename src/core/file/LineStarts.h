@@ -12,8 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-// The start of every line of a range of text, in chunks of whole huge pages so
-// that growing it never copies what it holds and costs few page faults. A chunk
+// The start of every line of a range of text, in chunks (after a small first one,
+// of whole huge pages) so that growing it never copies what it holds and costs
+// few page faults. A chunk
 // keeps its starts in runs of 32: each run's first as a 32-bit distance from the
 // chunk's first, the others as the 8-bit length of the line before them, a byte
 // and an eighth a line. A chunk with a line of 256 bytes or more keeps groups of

@@ -149,9 +149,9 @@ std::size_t partsFor(std::size_t records) {
     return records < 4096 ? 1 : kParts;
 }
 
-// Runs work(part, first, last) on parts of [0, records), each on a thread of its own,
-// as many as there are cores (two at most: the work reads memory more than it
-// computes); false when any part returns false.
+// Runs work(part, first, last) on parts of [0, records), each on a thread of its own:
+// two of them whatever the cores (the work reads memory more than it computes),
+// one for a few records; false when any part returns false.
 template <class Work> bool inParts(std::size_t records, Work work) {
     const std::size_t parts = partsFor(records);
     std::vector<std::future<bool>> running;
