@@ -3,6 +3,7 @@
 // Random data files for the tests that compare the loader with a plain reading
 // of the same text, and the processor's instruction levels they are read at.
 
+#include "core/file/DataFile.h"
 #include "platform/CpuLevel.h"
 
 #include <QByteArray>
@@ -120,5 +121,29 @@ struct LevelLimit {
     explicit LevelLimit(CpuLevel level) { limitCpuLevel(level); }
     ~LevelLimit() { limitCpuLevel(CpuLevel::Avx512); }
 };
+
+// How many of file's records, read in blocks of about blockBytes as find, sort
+// and filter read them, come in order with the expected cells, up to the first
+// that does not (which is told).
+inline std::size_t recordsMatchingInBlocks(const DataFile& file,
+                                           const std::vector<QStringList>& expected, int columns,
+                                           std::size_t blockBytes = std::size_t(64) << 10) {
+    std::size_t next = 0;
+    file.scan(
+        0, file.lineCount(),
+        [&](const RowBlock& block) {
+            for (std::size_t k = 0; k < block.size(); ++k, ++next) {
+                if (block.first + k != next || block.cells(k, columns) != expected[next]) {
+                    qWarning("record %zu: %s, not %s", next,
+                             qPrintable(block.cells(k, columns).join('|')),
+                             qPrintable(expected[next].join('|')));
+                    return false;
+                }
+            }
+            return true;
+        },
+        blockBytes);
+    return next;
+}
 
 } // namespace RandomText

@@ -115,19 +115,7 @@ private slots:
                 QCOMPARE(file->cells(k, filled), expected[k]);
         }
         // Every record in blocks, as find, sort and filter read them.
-        std::size_t next = 0;
-        file->scan(0, file->lineCount(), [&](const RowBlock& block) {
-            for (std::size_t k = 0; k < block.size(); ++k, ++next) {
-                if (block.first + k != next || block.cells(k, filled) != expected[next]) {
-                    qWarning("record %zu: %s, not %s", next,
-                             qPrintable(block.cells(k, filled).join('|')),
-                             qPrintable(expected[next].join('|')));
-                    return false;
-                }
-            }
-            return true;
-        });
-        QCOMPARE(next, file->lineCount());
+        QCOMPARE(recordsMatchingInBlocks(*file, expected, filled), file->lineCount());
         QCOMPARE(int(file->widestFields().size()), columns);
         for (int n = 1; n <= columns; ++n)
             QCOMPARE(file->widestFields()[std::size_t(n - 1)],

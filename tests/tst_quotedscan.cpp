@@ -116,18 +116,9 @@ private slots:
         }
         QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, quoted, literal));
         // Read in blocks, as find and sort read them, the cells are the same.
-        std::size_t next = 0;
-        file->scan(
-            0, file->lineCount(),
-            [&](const RowBlock& block) {
-                for (std::size_t k = 0; k < block.size(); ++k, ++next) {
-                    if (block.first + k != next || block.cells(k, columns) != expected[next])
-                        return false;
-                }
-                return true;
-            },
-            std::size_t(std::max(chunk, 1) * 40));
-        QCOMPARE(next, file->lineCount());
+        QCOMPARE(
+            recordsMatchingInBlocks(*file, expected, columns, std::size_t(std::max(chunk, 1) * 40)),
+            file->lineCount());
         QCOMPARE(file->notes().widerRecords, wider);
         QCOMPARE(file->notes().delimitedRecords, delimited);
     }

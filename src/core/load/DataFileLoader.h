@@ -43,9 +43,9 @@ inline constexpr std::size_t kMaxLoadableLines = 2'147'483'647;
 // Reads the file, indexes its lines and measures its columns, on both cores;
 // the file is read a second time where its text is not all ASCII (to count
 // characters of UTF-8) or where quotes upset what the first reading found (the
-// text ends inside quotes, or the second half began inside them). Returns nothing when cancelled
-// through progress. Throws PlatformError when the file cannot be read or does not fit in the memory
-// available.
+// text ends inside quotes, or the second half began inside them). Returns
+// nothing when cancelled through progress. Throws PlatformError when the file
+// cannot be read or does not fit in the memory available.
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request,
                                              LoadProgress* progress = nullptr);
 
