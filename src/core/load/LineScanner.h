@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/load/ByteCounts.h"
 #include "core/load/LineBreaks.h"
 
 #include <cstddef>
@@ -42,19 +43,6 @@ struct alignas(64) ScanOutput {
         return true;
     }
 };
-
-// Set bits of x. Inline arithmetic: without the POPCNT instruction in the
-// baseline, std::popcount is a library call, too slow for once per field.
-inline int bitCount(std::uint64_t x) {
-#ifdef __POPCNT__
-    return __builtin_popcountll(x);
-#else
-    x -= (x >> 1) & 0x5555555555555555u;
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return int((x * 0x0101010101010101u) >> 56);
-#endif
-}
 
 // A scanner fed a text in pieces as they arrive, whatever its kind.
 class PieceScanner {

@@ -1,0 +1,70 @@
+#include "core/file/TextSource.h"
+#include "core/load/DataFileLoader.h"
+#include "core/load/MemoryPolicy.h"
+#include "core/load/RangeScan.h"
+#include "platform/FileReader.h"
+#include "platform/MemoryLimits.h"
+
+#include <algorithm>
+#include <climits>
+
+// A file's growth: the records written since it was loaded, scanned as one
+// range from the last record on.
+
+namespace {
+
+// How many fields record i of file has, counted as the scan counts them.
+std::size_t fieldsOf(const DataFile& file, std::size_t i, int columns) {
+    const RowBlock block = file.rows(i, 1);
+    std::vector<ByteSpan> spans(std::size_t(columns) + 1);
+    bool more = false;
+    const int count = block.size() ? block.cut(0, columns, spans.data(), &more) : 0;
+    return more ? std::size_t(columns) + 1 : std::size_t(count);
+}
+
+} // namespace
+
+std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress) {
+    const auto* text = dynamic_cast<const FileText*>(&file.text());
+    const SplitRule& rule = file.rule();
+    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || rule.literalQuote != kNone ||
+        !rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
+        return nullptr;
+    const FileReader& reader = *text->reader();
+    const FileIdentity now = reader.now();
+    const auto size = std::size_t(now.size);
+    if (size <= file.textSize())
+        return nullptr;
+    // The last record is read again: it may have been cut short by the end of
+    // what was written then.
+    const std::size_t last = file.lineCount() - 1;
+    const auto columns = int(file.widestFields().size());
+    Scanned s(columns);
+    s.available = availableMemory();
+    s.rule = rule;
+    s.lineLimit = s.head.lineLimit =
+        MemoryPolicy::indexLimit(s.available, 0, 1, kMaxLoadableLines - last);
+    const std::atomic<bool> go{false};
+    RangeScan scan{reader,
+                   file.recordStart(last),
+                   size,
+                   rule,
+                   file.encoding() == TextEncoding::Utf8,
+                   std::size_t(1) << 20};
+    scan.run(s.head, progress, go);
+    if ((progress && progress->cancelled()) || !scan.validUtf8)
+        return nullptr;
+    s.textEnd = scan.textEnd;
+    s.requireAllLines(reader.path(), kMaxLoadableLines - last);
+    std::vector<int> widest = file.widestFields();
+    for (std::size_t n = 0; n < widest.size(); ++n)
+        widest[n] = std::max(widest[n], int(std::min<std::int64_t>(s.head.widest[n], INT_MAX / 8)));
+    LoadNotes notes = file.notes();
+    const std::size_t lastFields = fieldsOf(file, last, columns);
+    notes.fileSize = size;
+    notes.cutAtNul = s.textEnd < size;
+    notes.delimitedRecords += s.head.delimitedRecords - (lastFields > 1);
+    notes.widerRecords += s.head.widerRecords - (lastFields > std::size_t(columns));
+    return file.grown(std::make_shared<FileText>(text->reader(), s.textEnd, now, text->blockSize()),
+                      s.textEnd, 1, std::move(s.head.starts), std::move(widest), notes);
+}

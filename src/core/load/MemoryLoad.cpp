@@ -1,0 +1,196 @@
+#include "core/load/MemoryLoad.h"
+
+#include "core/load/ByteCounts.h"
+#include "core/load/MemoryPolicy.h"
+#include "core/work/Parallel.h"
+#include "platform/FileBuffer.h"
+#include "platform/FileReader.h"
+
+#include <cstring>
+
+namespace {
+
+// UTF-16 text (after its byte-order mark) as UTF-8, up to its first NUL character.
+std::unique_ptr<FileBuffer> utf16AsUtf8(const char* bytes, std::size_t size, bool bigEndian,
+                                        std::size_t* textEnd, bool* cutAtNul) {
+    QString text(qsizetype(size / 2), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        out[i / 2] = char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    const qsizetype nul = text.indexOf(QChar(0));
+    *cutAtNul = nul >= 0;
+    if (nul >= 0)
+        text.truncate(nul);
+    const QByteArray utf8 = text.toUtf8();
+    auto buffer = std::make_unique<FileBuffer>(std::size_t(utf8.size()));
+    if (!utf8.isEmpty())
+        std::memcpy(buffer->data(), utf8.constData(), std::size_t(utf8.size()));
+    *textEnd = std::size_t(utf8.size());
+    return buffer;
+}
+
+// Where the first record after at starts, at is inside quotes or not.
+std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, bool inQuote,
+                             std::size_t literalQuote) {
+    for (std::size_t p = at; p < end; ++p) {
+        if (text[p] == '"' && p != literalQuote)
+            inQuote = !inQuote;
+        else if (!inQuote && (text[p] == '\r' || text[p] == '\n'))
+            return afterBreak(text, p, end);
+    }
+    return end;
+}
+
+// Text in memory, its records found and measured in two ranges that meet at a
+// record start, so the result does not depend on where they meet.
+struct MemoryScan {
+    const char* text;
+    std::size_t begin;
+    std::size_t end;
+    SplitRule rule;
+    TextEncoding encoding;
+    bool countUtf8;
+    std::size_t parallelThreshold;
+
+    std::size_t split() const {
+        if (end - begin < parallelThreshold)
+            return end;
+        if (!rule.quoted)
+            return lineStartAfter(text, begin + (end - begin) / 2, end);
+        // With comments a quote may stand in a comment line: one range then.
+        if (!rule.commentPrefix.isEmpty())
+            return end;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::size_t quotes = countByte(text + begin, middle - begin, '"');
+        quotes -= rule.literalQuote >= begin && rule.literalQuote < middle;
+        return recordStartAfter(text, middle, end, quotes % 2 != 0, rule.literalQuote);
+    }
+
+    // Scans both ranges; the rule takes the literal quote should the last record
+    // leave one open.
+    void run(ScanOutput& head, ScanOutput& rest, LoadProgress* progress) {
+        const std::size_t at = split();
+        SplitRule restRule = rule;
+        Parallel::inParts(at < end ? 2 : 1, [&](std::size_t part) {
+            if (part == 1)
+                return scanRange(text, at, end, restRule, encoding, countUtf8, rest, progress);
+            scanRange(text, begin, at, rule, encoding, countUtf8, head, progress);
+        });
+        if (at < end)
+            rule.literalQuote = restRule.literalQuote;
+    }
+};
+
+// The text read whole into buffer: where it ends, how it was cut short, and its
+// first byte beyond ASCII. Nothing when cancelled.
+std::optional<TextRead> readWhole(const FileReader& file, const LoadRequest& request, bool utf16,
+                                  LoadProgress* progress, std::uint64_t available,
+                                  FileBuffer& buffer) {
+    const std::size_t size = std::size_t(file.opened().size);
+    char* text = buffer.data();
+    const std::size_t half = halfOf(size, request.parallelThreshold);
+    std::atomic<bool> stop{false};
+    RangeReader first(file, text, 0, half, request.readChunk, progress, stop);
+    RangeReader second(file, text, half, size, request.readChunk, progress, stop);
+    for (RangeReader* reader : {&first, &second})
+        reader->setStopAtNul(!utf16);
+    const std::uint64_t needed = size + MemoryPolicy::kReserve;
+    MemoryPolicy::reportingTooLarge(request.path, needed, available, [&] {
+        Parallel::inParts(half < size ? 2 : 1, [&](std::size_t part) {
+            if (part == 1)
+                return second.readAll();
+            first.readAll();
+            if (first.textEnds())
+                stop = true;
+        });
+    });
+    if (progress && progress->cancelled())
+        return std::nullopt;
+    return whatWasRead(request.path, first, second, half < size);
+}
+
+// Where the records start in text [begin, s.textEnd): past comment lines and a
+// header line when there is one, which s then holds.
+std::size_t skipHeader(const char* text, std::size_t begin, Scanned& s) {
+    SplitRule& rule = s.rule; // may take the header's quote that never closes
+    const std::size_t textEnd = s.textEnd;
+    if (!rule.headerLine)
+        return begin;
+    while (rule.isComment(text, begin, textEnd))
+        begin = lineStartAfter(text, begin, textEnd);
+    if (begin < textEnd) {
+        s.header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
+        begin = afterBreak(text, s.header.end, textEnd);
+    }
+    return begin;
+}
+
+} // namespace
+
+std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& request,
+                                   ByteOrderMark bom, LoadProgress* progress, Scanned s,
+                                   std::shared_ptr<FileBuffer>& buffer) {
+    const std::size_t size = std::size_t(file.opened().size);
+    const std::uint64_t needed = std::uint64_t(size) + MemoryPolicy::kReserve;
+    MemoryPolicy::requireRoomForText(request.path, size, s.available);
+    MemoryPolicy::reportingTooLarge(request.path, needed, s.available,
+                                    [&] { buffer = std::make_shared<FileBuffer>(size); });
+    // The index must fit beside the text.
+    s.lineLimit = MemoryPolicy::indexLimit(s.available, size, 2, s.lineLimit);
+    const bool utf16 = isUtf16(bom);
+    if (progress)
+        progress->begin(std::uint64_t(size) * 2);
+    const std::optional<TextRead> read =
+        readWhole(file, request, utf16, progress, s.available, *buffer);
+    if (!read)
+        return std::nullopt;
+    char* text = buffer->data();
+    std::size_t textEnd = read->textEnd;
+    s.notes.shrank = read->shrank;
+    s.notes.cutAtNul = read->cutAtNul;
+    std::size_t firstNonAscii = read->firstNonAscii;
+    std::size_t begin = bom == ByteOrderMark::Utf8 ? 3 : 0;
+    if (utf16) {
+        bool cut = false;
+        buffer = utf16AsUtf8(text + 2, textEnd > 2 ? textEnd - 2 : 0, bom == ByteOrderMark::Utf16Be,
+                             &textEnd, &cut);
+        s.notes.cutAtNul = s.notes.cutAtNul || cut;
+        text = buffer->data();
+        firstNonAscii = 0;
+        begin = 0;
+    }
+    const bool nonAscii = firstNonAscii < textEnd;
+    s.encoding = !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
+                     ? TextEncoding::Utf8
+                     : TextEncoding::Windows1252;
+    s.textEnd = textEnd;
+    s.rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
+                             request.headerLine, s.encoding);
+    if (progress)
+        progress->begin(textEnd);
+    SplitRule& rule = s.rule;
+    if (rule.quoted && rule.commentPrefix.isEmpty()) {
+        // A text that ends inside quotes has an odd number of them; its last
+        // quote is then an ordinary character.
+        if (countByte(text + begin, textEnd - begin, '"') % 2 != 0)
+            rule.literalQuote = std::size_t(
+                static_cast<const char*>(memrchr(text + begin, '"', textEnd - begin)) - text);
+    }
+    begin = skipHeader(text, begin, s);
+    s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
+    const bool countUtf8 = nonAscii && s.encoding == TextEncoding::Utf8;
+    MemoryScan scan{text, begin, textEnd, rule, s.encoding, countUtf8, request.parallelThreshold};
+    scan.run(s.head, s.rest, progress);
+    rule.literalQuote = scan.rule.literalQuote;
+    if (progress && progress->cancelled())
+        return std::nullopt;
+    for (const ScanOutput* out : {&s.head, &s.rest}) {
+        if (out->error)
+            MemoryPolicy::reportingTooLarge(request.path, needed + size, s.available,
+                                            [&] { std::rethrow_exception(out->error); });
+    }
+    return s;
+}

@@ -1,0 +1,218 @@
+#include "core/load/PieceLoad.h"
+
+#include "core/load/HalfScan.h"
+#include "core/load/MemoryPolicy.h"
+#include "core/load/RangeScan.h"
+#include "core/work/Parallel.h"
+#include "platform/FileReader.h"
+#include "platform/PlatformError.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The most a header line may take to be found at the start of a file read in
+// pieces.
+constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
+
+// The first record of a file read in pieces when it is a header line: where
+// the records after it start, or nothing when it is longer than kHeaderRoom or
+// leaves a quote open.
+std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, std::size_t size,
+                                    SplitRule& rule, ByteSpan* header, bool* validUtf8) {
+    std::vector<char> start(std::min(size, kHeaderRoom));
+    const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
+    if (n < 0)
+        return std::nullopt;
+    auto held = std::size_t(n);
+    // The text ends at a NUL, or where the file does.
+    const void* nul = held > 0 ? std::memchr(start.data(), 0, held) : nullptr;
+    const bool textEndsHere = nul || held == size;
+    if (nul)
+        held = std::size_t(static_cast<const char*>(nul) - start.data());
+    if (begin >= held)
+        return begin;
+    SplitRule probe = rule;
+    const std::size_t end = recordEndClosingQuotes(start.data(), begin, held, probe);
+    // Past a CR at the end of what was read an LF may follow.
+    if (probe.literalQuote != rule.literalQuote || (!textEndsHere && end + 1 >= held))
+        return std::nullopt;
+    *header = {begin, end};
+    *validUtf8 = isValidUtf8(start.data() + begin, end - begin);
+    return afterBreak(start.data(), end, held);
+}
+
+// Where the last quote of the file's first end bytes is; kNone when there is none.
+std::size_t lastQuoteIn(const FileReader& file, std::size_t end) {
+    std::vector<char> piece(std::size_t(64) << 10);
+    while (end > 0) {
+        const std::size_t begin = end - std::min(end, piece.size());
+        const std::ptrdiff_t n = file.readAt(begin, piece.data(), end - begin);
+        if (n != std::ptrdiff_t(end - begin))
+            return kNone; // the file has changed since it was read
+        if (const void* quote = memrchr(piece.data(), '"', std::size_t(n)))
+            return begin + std::size_t(static_cast<const char*>(quote) - piece.data());
+        end = begin;
+    }
+    return kNone;
+}
+
+// One load in pieces, stage by stage: both halves read and scanned at once,
+// what they found put together, and the seam joined; where quotes or text
+// beyond ASCII upset the first reading, the text read again.
+class PieceLoad {
+public:
+    PieceLoad(const FileReader& file, const LoadRequest& request, std::size_t begin,
+              LoadProgress* progress, Scanned& s)
+        : m_file(file), m_request(request), m_progress(progress), m_s(s),
+          m_size(std::size_t(file.opened().size)),
+          m_half(halfOf(m_size, request.parallelThreshold)),
+          m_begin(begin), m_first{RangeReader(file, nullptr, 0, m_half, request.readChunk, progress,
+                                              m_stop),
+                                  scannerFor(s.head)},
+          m_second{RangeReader(file, nullptr, m_half, m_size, request.readChunk, progress, m_stop),
+                   scannerFor(s.rest), m_half} {
+        m_first.begin = begin;
+    }
+
+    // Reads and scans both halves; false when cancelled.
+    bool readHalves();
+    // Puts together what the halves found: where the text ends, how it was cut
+    // short, whether quotes upset the scans. Throws PlatformError when the file
+    // could not be read.
+    void noteWhatWasRead();
+    // Whether the scans stand as they are: joined at the seam, and the text all
+    // ASCII.
+    bool joinAtSeam();
+    // Scans the text again, for lengths in characters of UTF-8 or as the quotes
+    // now known cut it; text that is no UTF-8 after all is Windows-1252 and
+    // counted in bytes. Nothing when cancelled.
+    std::optional<Scanned> readAgain(bool headerUtf8);
+
+private:
+    std::unique_ptr<PieceScanner> scannerFor(ScanOutput& out) const {
+        const char delimiter =
+            DelimiterBytes::from(m_request.delimiter, TextEncoding::Utf8).scanByte();
+        return makePieceScanner(delimiter, m_request.quoted, false, out);
+    }
+    bool cancelled() const { return m_progress && m_progress->cancelled(); }
+
+    const FileReader& m_file;
+    const LoadRequest& m_request;
+    LoadProgress* m_progress;
+    Scanned& m_s;
+    std::size_t m_size;
+    std::size_t m_half;
+    std::size_t m_begin;
+    std::atomic<bool> m_stop{false};
+    FirstHalf m_first;
+    SecondHalf m_second;
+    // Found once both halves are read.
+    bool m_secondHasLines = false;
+    bool m_secondStartsRecord = true;
+    bool m_quotesHold = true;
+    bool m_nonAscii = false;
+};
+
+bool PieceLoad::readHalves() {
+    MemoryPolicy::reportingTooLarge(m_request.path, m_size, m_s.available, [&] {
+        Parallel::inParts(m_half < m_size ? 2 : 1, [&](std::size_t part) {
+            if (part == 1)
+                return m_second.run();
+            m_first.run();
+            if (m_first.reader.textEnds())
+                m_stop = true; // nothing after the first half's end is text
+        });
+    });
+    return !cancelled();
+}
+
+void PieceLoad::noteWhatWasRead() {
+    const bool secondCounts = !m_first.reader.textEnds() && m_half < m_size;
+    const TextRead read =
+        whatWasRead(m_request.path, m_first.reader, m_second.reader, m_half < m_size);
+    m_s.textEnd = read.textEnd;
+    m_s.notes.shrank = read.shrank;
+    m_s.notes.cutAtNul = read.cutAtNul;
+    m_nonAscii = read.firstNonAscii < m_s.textEnd;
+    m_secondHasLines =
+        secondCounts && m_second.firstLine != kNone && m_second.firstLine < m_s.textEnd;
+    // The parity of the quotes, from the scans: the first half's, and the
+    // second's before and after its first line start.
+    const bool quoted = m_request.quoted;
+    const bool oddBeforeSecond =
+        quoted && (m_first.oddQuotes(m_file) != (m_second.quotesBefore % 2 != 0));
+    const bool oddQuotes =
+        quoted && (secondCounts ? oddBeforeSecond != m_second.scanner->insideQuotes()
+                                : m_first.oddQuotes(m_file));
+    // A text that ends inside quotes has an odd number of them; its last quote is
+    // then an ordinary character.
+    if (oddQuotes)
+        m_s.rule.literalQuote = lastQuoteIn(m_file, m_s.textEnd);
+    // What was scanned while read holds unless quotes upset it: the text ends
+    // inside quotes, or the second half began inside quotes. A scan stopped by
+    // the line limit counted only some of them.
+    const bool counted = !m_first.feeder.full && !m_second.feeder.full;
+    m_secondStartsRecord = !quoted || !m_secondHasLines || !oddBeforeSecond;
+    m_quotesHold = counted && m_secondStartsRecord && !oddQuotes;
+}
+
+bool PieceLoad::joinAtSeam() {
+    if (!m_quotesHold)
+        return false;
+    // The first half's last line runs on into the second half.
+    MemoryPolicy::reportingTooLarge(m_request.path, m_size, m_s.available, [&] {
+        m_first.complete(m_file, m_secondHasLines ? m_second.firstLine : m_s.textEnd,
+                         !m_secondHasLines, m_request.readChunk);
+    });
+    if (!m_secondHasLines)
+        m_s.rest = ScanOutput(int(m_s.head.widest.size()));
+    return !m_nonAscii;
+}
+
+std::optional<Scanned> PieceLoad::readAgain(bool headerUtf8) {
+    const bool splitHolds =
+        m_secondHasLines && m_secondStartsRecord &&
+        (m_s.rule.literalQuote == kNone || m_s.rule.literalQuote >= m_second.firstLine);
+    const std::size_t at = splitHolds ? m_second.firstLine : m_s.textEnd;
+    const std::size_t chunk = m_request.readChunk;
+    Scanned again = m_s.withoutScan();
+    if (rescan(m_file, m_begin, at, m_s.rule, m_nonAscii, chunk, m_progress, again) && headerUtf8)
+        return again;
+    if (cancelled())
+        return std::nullopt;
+    if (!m_quotesHold) {
+        rescan(m_file, m_begin, at, m_s.rule, false, chunk, m_progress, m_s);
+        if (cancelled())
+            return std::nullopt;
+    }
+    m_s.encoding = TextEncoding::Windows1252;
+    return std::move(m_s);
+}
+
+} // namespace
+
+std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadRequest& request,
+                                        std::size_t textBegin, LoadProgress* progress, Scanned s) {
+    s.rule = SplitRule::from(request.delimiter, request.quoted, QString(), request.headerLine,
+                             TextEncoding::Utf8);
+    std::size_t begin = textBegin;
+    bool headerUtf8 = true; // the records are checked when they are scanned again
+    if (request.headerLine) {
+        const auto after = headerOf(file, textBegin, std::size_t(file.opened().size), s.rule,
+                                    &s.header, &headerUtf8);
+        if (!after)
+            return std::nullopt;
+        begin = *after;
+    }
+    if (progress)
+        progress->begin(std::size_t(file.opened().size));
+    PieceLoad load(file, request, begin, progress, s);
+    if (!load.readHalves())
+        return std::nullopt;
+    load.noteWhatWasRead();
+    if (load.joinAtSeam())
+        return s;
+    return load.readAgain(headerUtf8);
+}
