@@ -2,10 +2,10 @@
 
 #include "core/rows/RawKey.h"
 #include "core/work/LoadProgress.h"
+#include "core/work/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 
 namespace {
 
@@ -37,17 +37,20 @@ public:
     // searched in two halves at once; the second stops once the first has found
     // one.
     std::optional<std::size_t> firstRow(std::size_t first, std::size_t last) {
-        if (last <= first ||
-            m_file.recordStart(last - 1) - m_file.recordStart(first) < kParallelBytes)
+        const std::size_t bytes =
+            last <= first ? 0 : m_file.recordStart(last - 1) - m_file.recordStart(first);
+        if (Parallel::threadsFor(bytes, kParallelBytes) < 2)
             return firstRowIn(first, last, nullptr);
         const std::size_t middle = first + (last - first) / 2;
         std::atomic<bool> firstHalfFound{false};
-        auto later = std::async(std::launch::async,
-                                [&] { return firstRowIn(middle, last, &firstHalfFound); });
-        const std::optional<std::size_t> found = firstRowIn(first, middle, nullptr);
-        firstHalfFound = found.has_value();
-        const std::optional<std::size_t> other = later.get();
-        return found ? found : other;
+        std::optional<std::size_t> found, later;
+        Parallel::inParts(2, [&](std::size_t part) {
+            if (part == 1)
+                return void(later = firstRowIn(middle, last, &firstHalfFound));
+            found = firstRowIn(first, middle, nullptr);
+            firstHalfFound = found.has_value();
+        });
+        return found ? found : later;
     }
 
     // The last row in [first, last) with a matching cell: the rows are taken a

@@ -4,12 +4,11 @@
 #include "core/rows/RawKey.h"
 #include "core/split/CellBytes.h"
 #include "core/work/LoadProgress.h"
+#include "core/work/Parallel.h"
 
 #include <algorithm>
-#include <future>
 #include <QRegularExpression>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -131,18 +130,12 @@ std::optional<RowOrder> filterRows(const DataFile& file, int columns, const RowF
         return RowOrder(records);
     if (progress)
         progress->begin(std::max<std::size_t>(1, records));
-    const std::size_t parts =
-        records < 4096 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::future<std::optional<RowOrder>>> running;
-    for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t parts = Parallel::threadsFor(records, 4096, true);
+    std::vector<std::optional<RowOrder>> found(parts);
+    Parallel::inParts(parts, [&](std::size_t part) {
         const std::size_t first = records * part / parts, last = records * (part + 1) / parts;
-        running.push_back(std::async(std::launch::async, [&, first, last] {
-            return matchesIn(file, columns, query, first, last, progress);
-        }));
-    }
-    std::vector<std::optional<RowOrder>> found;
-    for (auto& part : running)
-        found.push_back(part.get());
+        found[part] = matchesIn(file, columns, query, first, last, progress);
+    });
     if (std::any_of(found.begin(), found.end(), [](const auto& part) { return !part; }))
         return std::nullopt;
     RowOrder matches = std::move(*found.front());

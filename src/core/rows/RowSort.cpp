@@ -2,6 +2,7 @@
 
 #include "core/split/CellBytes.h"
 #include "core/work/LoadProgress.h"
+#include "core/work/Parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <numeric>
 #include <QStringDecoder>
@@ -35,7 +35,6 @@ static_assert(sizeof(SortEntry) == 12);
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
-constexpr std::size_t kParts = 2;
 
 // A weight for each ASCII character, in the collator's order.
 using Weights = std::array<std::uint8_t, 128>;
@@ -146,23 +145,18 @@ private:
 };
 
 std::size_t partsFor(std::size_t records) {
-    return records < 4096 ? 1 : kParts;
+    return Parallel::threadsFor(records, 4096);
 }
 
-// Runs work(part, first, last) on parts of [0, records), each on a thread of its own:
-// two of them whatever the cores (the work reads memory more than it computes),
-// one for a few records; false when any part returns false.
+// Runs work(part, first, last) on parts of [0, records), each on a thread of its
+// own; false when any part returns false.
 template <class Work> bool inParts(std::size_t records, Work work) {
     const std::size_t parts = partsFor(records);
-    std::vector<std::future<bool>> running;
-    for (std::size_t part = 1; part < parts; ++part)
-        running.push_back(std::async(std::launch::async, [&work, part, parts, records] {
-            return work(part, records * part / parts, records * (part + 1) / parts);
-        }));
-    bool done = work(0, 0, records / parts);
-    for (auto& part : running)
-        done = part.get() && done;
-    return done;
+    std::vector<char> done(parts);
+    Parallel::inParts(parts, [&](std::size_t part) {
+        done[part] = work(part, records * part / parts, records * (part + 1) / parts);
+    });
+    return std::all_of(done.begin(), done.end(), [](char partDone) { return partDone != 0; });
 }
 
 // Visits the cells of column of the records [first, last) in order; false when
@@ -287,7 +281,7 @@ void sortEntries(std::vector<SortEntry>& entries, SortDirection direction, Work&
     };
     SortEntry* const begin = entries.data();
     SortEntry* const end = begin + entries.size();
-    if (kParts < 2 || entries.size() < 65536) {
+    if (Parallel::threadsFor(entries.size(), 65536) < 2) {
         sortPart(begin, end, share);
         return;
     }
@@ -299,9 +293,9 @@ void sortEntries(std::vector<SortEntry>& entries, SortDirection direction, Work&
     SortEntry* const cut = std::partition(begin, end, [&](const SortEntry& e) {
         return descending ? e.key > middle : e.key < middle;
     });
-    auto other = std::async(std::launch::async, [&] { sortPart(cut, end, share / 2); });
-    sortPart(begin, cut, share / 2);
-    other.get();
+    Parallel::inParts(2, [&](std::size_t part) {
+        part == 0 ? sortPart(begin, cut, share / 2) : sortPart(cut, end, share / 2);
+    });
 }
 
 const auto kNoRefining = [](auto, auto, const auto&) {};
@@ -524,11 +518,15 @@ void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& wor
     std::vector<std::uint32_t> byText(distinct.size());
     std::iota(byText.begin(), byText.end(), 0);
     const auto middle = byText.begin() + std::ptrdiff_t(byText.size() / 2);
-    auto other = std::async(std::launch::async, [&] { sortPart(middle, byText.end(), share / 2); });
-    auto sorted = sortPart(byText.begin(), middle, share / 2);
-    other.get();
-    const QCollator& collator = sorted.first;
-    Decoded& decoded = sorted.second;
+    std::optional<decltype(sortPart(middle, middle, 0))> sorted;
+    Parallel::inParts(2, [&](std::size_t part) {
+        if (part == 0)
+            sorted.emplace(sortPart(byText.begin(), middle, share / 2));
+        else
+            sortPart(middle, byText.end(), share / 2);
+    });
+    const QCollator& collator = sorted->first;
+    Decoded& decoded = sorted->second;
     const auto compare = [&](std::uint32_t a, std::uint32_t b) {
         return collator.compare(decoded(keys.of(distinct[a]), 0), decoded(keys.of(distinct[b]), 1));
     };
