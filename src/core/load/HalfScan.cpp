@@ -1,6 +1,7 @@
 #include "core/load/HalfScan.h"
 
 #include "core/load/ByteCounts.h"
+#include "core/split/Quoting.h"
 #include "platform/FileReader.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end)
         const std::ptrdiff_t n = file.readAt(at, piece.data(), std::min(piece.size(), end - at));
         if (n <= 0)
             break;
-        quotes += countByte(piece.data(), std::size_t(n), '"');
+        quotes += countByte(piece.data(), std::size_t(n), Quoting::kQuote);
         at += std::size_t(n);
     }
     return quotes;
@@ -31,7 +32,7 @@ bool FirstHalf::oddQuotes(const FileReader& file) const {
         return quotesIn(file, 0, end) % 2 != 0;
     const std::size_t from = std::min(feeder.scanned, end);
     const char* data = reader.data() + (from - reader.base());
-    return scanner->insideQuotes() != (countByte(data, end - from, '"') % 2 != 0);
+    return scanner->insideQuotes() != (countByte(data, end - from, Quoting::kQuote) % 2 != 0);
 }
 
 void FirstHalf::complete(const FileReader& file, std::size_t end, bool textEndsThere,
@@ -68,13 +69,13 @@ bool SecondHalf::findFirstLine(std::size_t from, std::size_t to, bool last, std:
     const std::size_t br = base + nextBreak(data, *searched - base, to - base);
     // A CR at the end of what has been read may yet be followed by an LF.
     if (br == to || (data[br - base] == '\r' && br + 1 == to && !last)) {
-        quotesBefore += countByte(data + (from - base), to - from, '"');
+        quotesBefore += countByte(data + (from - base), to - from, Quoting::kQuote);
         *searched = br;
         return false;
     }
     firstLine = base + lineStartAfter(data, br - base, to - base);
     if (firstLine > from)
-        quotesBefore += countByte(data + (from - base), firstLine - from, '"');
+        quotesBefore += countByte(data + (from - base), firstLine - from, Quoting::kQuote);
     scanner->start(firstLine);
     feeder.scanned = firstLine;
     return true;

@@ -1,6 +1,7 @@
 #include "core/load/LineScanner.h"
 
-#include "core/load/LineBreaks.h"
+#include "core/split/LineBreaks.h"
+#include "core/split/Quoting.h"
 #include "core/work/LoadProgress.h"
 #include "platform/CpuLevel.h"
 
@@ -55,7 +56,7 @@ struct PortableOps {
             if (c == '\r' || c == '\n')
                 m.breaks |= bit;
             if constexpr (quoted) {
-                if (c == '"')
+                if (c == Quoting::kQuote)
                     m.quotes |= bit;
             }
             if constexpr (countUtf8) {
@@ -94,7 +95,7 @@ struct BaselineOps : PortableOps {
             m.delimiters |= bits(equal(delimiter));
             m.breaks |= bits(_mm_or_si128(equal('\r'), equal('\n')));
             if constexpr (quoted)
-                m.quotes |= bits(equal('"'));
+                m.quotes |= bits(equal(Quoting::kQuote));
             if constexpr (countUtf8) {
                 // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
                 m.continuation |= bits(_mm_cmplt_epi8(v, _mm_set1_epi8(char(-64))));
@@ -123,7 +124,7 @@ struct Avx2Ops : PopcntOps {
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
                                shift);
             if constexpr (quoted)
-                m.quotes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), shift);
+                m.quotes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(Quoting::kQuote)), shift);
             if constexpr (countUtf8) {
                 m.continuation |= bitsOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(-64)), v), shift);
                 m.fourByte |=
@@ -156,7 +157,7 @@ struct Avx512Ops : Avx2Ops {
         m.breaks = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
                    _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
         if constexpr (quoted)
-            m.quotes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'));
+            m.quotes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(Quoting::kQuote));
         if constexpr (countUtf8) {
             m.continuation = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(char(-64)));
             m.fourByte = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(char(-17))) &

@@ -2,7 +2,7 @@
 
 #include "core/file/DataFile.h"
 #include "core/load/ByteCounts.h"
-#include "core/load/LineBreaks.h"
+#include "core/split/LineBreaks.h"
 
 #include <cstddef>
 #include <cstdint>

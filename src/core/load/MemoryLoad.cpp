@@ -2,6 +2,7 @@
 
 #include "core/load/ByteCounts.h"
 #include "core/load/MemoryPolicy.h"
+#include "core/split/Quoting.h"
 #include "core/work/Parallel.h"
 #include "platform/FileBuffer.h"
 #include "platform/FileReader.h"
@@ -32,18 +33,6 @@ std::unique_ptr<FileBuffer> utf16AsUtf8(const char* bytes, std::size_t size, boo
     return buffer;
 }
 
-// Where the first record after at starts, at is inside quotes or not.
-std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, bool inQuote,
-                             std::size_t literalQuote) {
-    for (std::size_t p = at; p < end; ++p) {
-        if (text[p] == '"' && p != literalQuote)
-            inQuote = !inQuote;
-        else if (!inQuote && (text[p] == '\r' || text[p] == '\n'))
-            return afterBreak(text, p, end);
-    }
-    return end;
-}
-
 // Text in memory, its records found and measured in two ranges that meet at a
 // record start, so the result does not depend on where they meet.
 struct MemoryScan {
@@ -64,9 +53,9 @@ struct MemoryScan {
         if (!rule.commentPrefix.isEmpty())
             return end;
         const std::size_t middle = begin + (end - begin) / 2;
-        std::size_t quotes = countByte(text + begin, middle - begin, '"');
+        std::size_t quotes = countByte(text + begin, middle - begin, Quoting::kQuote);
         quotes -= rule.literalQuote >= begin && rule.literalQuote < middle;
-        return recordStartAfter(text, middle, end, quotes % 2 != 0, rule.literalQuote);
+        return Quoting::recordStartAfter(text, middle, end, quotes % 2 != 0, rule.literalQuote);
     }
 
     // Scans both ranges; the rule takes the literal quote should the last record
@@ -175,9 +164,8 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
     if (rule.quoted && rule.commentPrefix.isEmpty()) {
         // A text that ends inside quotes has an odd number of them; its last
         // quote is then an ordinary character.
-        if (countByte(text + begin, textEnd - begin, '"') % 2 != 0)
-            rule.literalQuote = std::size_t(
-                static_cast<const char*>(memrchr(text + begin, '"', textEnd - begin)) - text);
+        if (countByte(text + begin, textEnd - begin, Quoting::kQuote) % 2 != 0)
+            rule.literalQuote = Quoting::lastIn(text, begin, textEnd);
     }
     begin = skipHeader(text, begin, s);
     s.head.lineLimit = s.rest.lineLimit = s.lineLimit;

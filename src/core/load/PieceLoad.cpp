@@ -3,6 +3,7 @@
 #include "core/load/HalfScan.h"
 #include "core/load/MemoryPolicy.h"
 #include "core/load/RangeScan.h"
+#include "core/split/Quoting.h"
 #include "core/work/Parallel.h"
 #include "platform/FileReader.h"
 #include "platform/PlatformError.h"
@@ -51,8 +52,9 @@ std::size_t lastQuoteIn(const FileReader& file, std::size_t end) {
         const std::ptrdiff_t n = file.readAt(begin, piece.data(), end - begin);
         if (n != std::ptrdiff_t(end - begin))
             return kNone; // the file has changed since it was read
-        if (const void* quote = memrchr(piece.data(), '"', std::size_t(n)))
-            return begin + std::size_t(static_cast<const char*>(quote) - piece.data());
+        if (const std::size_t quote = Quoting::lastIn(piece.data(), 0, std::size_t(n));
+            quote != Quoting::kNoLiteral)
+            return begin + quote;
         end = begin;
     }
     return kNone;

@@ -1,5 +1,6 @@
 #include "core/rows/CopiedText.h"
 
+#include "core/split/Quoting.h"
 #include "core/work/LoadProgress.h"
 
 namespace {
@@ -15,13 +16,7 @@ void appendLine(QString& out, const QStringList& cells, const CellBlock& block) 
 } // namespace
 
 QString cellForPaste(const QString& cell) {
-    const bool quoted =
-        cell.contains(u'\t') || cell.contains(u'\n') || cell.contains(u'\r') || cell.contains(u'"');
-    if (!quoted)
-        return cell;
-    QString out = cell;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
+    return Quoting::quotedField(cell, u'\t');
 }
 
 std::optional<QString> copiedText(const CellBlock& block, const RowCells& rowCells,

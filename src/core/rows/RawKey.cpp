@@ -1,5 +1,6 @@
 #include "core/rows/RawKey.h"
 
+#include "core/split/Quoting.h"
 #include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"
 
@@ -20,7 +21,7 @@ bool foldsFromElsewhere(QChar c) {
 }
 
 bool usableInKey(QChar c, bool foldCase, bool signsInText) {
-    if (c == u'"')
+    if (c == QLatin1Char(Quoting::kQuote))
         return false;
     if (!foldCase)
         return true;

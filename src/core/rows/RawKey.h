@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/split/Quoting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +67,9 @@ bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit)
     // A key of one character is in the text whatever quotes are taken off.
     const bool quotesSplit = block.rule.quoted && key->bytes.size() > 1;
     const auto quoteFrom = [&](std::size_t from) {
-        const void* quote =
-            quotesSplit && from < end ? std::memchr(block.text + from, '"', end - from) : nullptr;
+        const void* quote = quotesSplit && from < end
+                                ? std::memchr(block.text + from, Quoting::kQuote, end - from)
+                                : nullptr;
         return quote ? std::size_t(static_cast<const char*>(quote) - block.text) : end;
     };
     // The next key and quote at or after p, each looked for again only once p

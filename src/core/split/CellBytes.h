@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/split/Quoting.h"
 #include "core/split/SplitRule.h"
 
 #include <cstddef>
@@ -23,7 +24,7 @@ inline ByteSpan asciiCell(const char* text, ByteSpan field, const SplitRule& rul
         ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
         --e;
-    const bool quotes = rule.quoted && std::memchr(text + b, '"', e - b);
+    const bool quotes = rule.quoted && Quoting::anyIn(text, b, e);
     if (quotes || !allAscii(text + b, e - b))
         return {1, 0};
     return {b, e};

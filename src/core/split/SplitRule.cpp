@@ -1,6 +1,7 @@
 #include "core/split/SplitRule.h"
 
-#include "core/load/LineBreaks.h"
+#include "core/split/LineBreaks.h"
+#include "core/split/Quoting.h"
 
 #include <cstring>
 #include <vector>
@@ -34,7 +35,7 @@ std::size_t findDelimiter(const char* text, std::size_t from, std::size_t end,
 std::size_t findQuotedDelimiter(const char* text, std::size_t from, std::size_t end,
                                 const SplitRule& rule, bool& inQuote) {
     for (std::size_t p = from; p < end; ++p) {
-        if (text[p] == '"' && p != rule.literalQuote)
+        if (Quoting::toggles(text, p, rule.literalQuote))
             inQuote = !inQuote;
         else if (!inQuote && delimiterAt(text, p, end, rule.delimiter.bytes))
             return p;
@@ -120,21 +121,11 @@ QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextE
         while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
             --e;
     }
-    if (!rule.quoted || !std::memchr(text + b, '"', e - b))
+    if (!rule.quoted || !Quoting::anyIn(text, b, e))
         return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
     QByteArray shown;
     shown.reserve(qsizetype(e - b));
-    bool inQuote = false;
-    for (std::size_t p = b; p < e; ++p) {
-        if (text[p] != '"' || p == rule.literalQuote) {
-            shown.append(text[p]);
-        } else if (inQuote && p + 1 < e && text[p + 1] == '"' && p + 1 != rule.literalQuote) {
-            shown.append('"');
-            ++p;
-        } else {
-            inQuote = !inQuote;
-        }
-    }
+    Quoting::visitShown(text, b, e, rule.literalQuote, [&](char c) { shown.append(c); });
     return decodeText(shown, encoding);
 }
 
@@ -147,7 +138,7 @@ std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, cons
     bool inQuote = false;
     for (std::size_t p = begin; p < end; ++p) {
         const char c = text[p];
-        if (c == '"' && p != rule.literalQuote)
+        if (Quoting::toggles(text, p, rule.literalQuote))
             inQuote = !inQuote;
         else if (!inQuote && (c == '\r' || c == '\n'))
             return p;
@@ -164,8 +155,7 @@ std::size_t recordEndClosingQuotes(const char* text, std::size_t begin, std::siz
     if (!open)
         return stop;
     // The quote that was never closed is an ordinary character.
-    const void* last = memrchr(text + begin, '"', end - begin);
-    rule.literalQuote = std::size_t(static_cast<const char*>(last) - text);
+    rule.literalQuote = Quoting::lastIn(text, begin, end);
     return recordEnd(text, begin, end, rule);
 }
 
@@ -173,25 +163,13 @@ std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
                         TextEncoding encoding) {
     const std::size_t n = field.end - field.begin;
     const bool utf8 = encoding == TextEncoding::Utf8;
-    if (!rule.quoted || !std::memchr(text + field.begin, '"', n))
+    if (!rule.quoted || !Quoting::anyIn(text, field.begin, field.end))
         return utf8 ? utf16LengthOfUtf8(text + field.begin, n) : n;
     std::size_t length = 0;
-    bool inQuote = false;
-    for (std::size_t p = field.begin; p < field.end; ++p) {
-        const auto c = static_cast<unsigned char>(text[p]);
-        if (c == '"' && p != rule.literalQuote) {
-            if (inQuote && p + 1 < field.end && text[p + 1] == '"' && p + 1 != rule.literalQuote) {
-                ++length;
-                ++p;
-            } else {
-                inQuote = !inQuote;
-            }
-        } else if (!utf8) {
-            ++length;
-        } else {
-            length += std::size_t((c & 0xC0) != 0x80) + std::size_t(c >= 0xF0);
-        }
-    }
+    Quoting::visitShown(text, field.begin, field.end, rule.literalQuote, [&](char shown) {
+        const auto c = static_cast<unsigned char>(shown);
+        length += !utf8 ? 1 : std::size_t((c & 0xC0) != 0x80) + std::size_t(c >= 0xF0);
+    });
     return length;
 }
 
@@ -211,8 +189,7 @@ QList<QStringList> readRecords(QByteArrayView bytes, SplitRule rule, TextEncodin
         std::size_t stop = recordEnd(text, at, end, rule, &open);
         if (open) {
             // The quote that was never closed is an ordinary character.
-            rule.literalQuote =
-                std::size_t(static_cast<const char*>(memrchr(text + at, '"', end - at)) - text);
+            rule.literalQuote = Quoting::lastIn(text, at, end);
             stop = recordEnd(text, at, end, rule);
         }
         const ByteSpan record{at, stop};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/split/Quoting.h"
 #include "platform/TextCodec.h"
 
 #include <cstddef>
@@ -34,11 +35,8 @@ struct ByteSpan {
 // record is a line; with quoting, a line break inside quotes belongs to its field,
 // so a record may span several lines.
 //
-// Quoting: every double quote starts or ends quoted text, wherever it stands in a
-// field; inside quoted text, two quotes in a row stand for one quote character, and
-// delimiters and line breaks are text. The quotes themselves are not shown. Should
-// the text end inside quotes, its last quote (the one that opened them) is an
-// ordinary character, so that an unclosed quote never swallows the rest of a file.
+// Quoting, when on, follows the rule in Quoting.h; the rule's literal quote is
+// the quote that never closes, an ordinary character.
 //
 // Comments: a line that starts with the comment prefix, where a record would
 // start, is no record. The header line, when there is one, is the first record.
@@ -47,8 +45,8 @@ struct SplitRule {
     bool quoted = false;
     QByteArray commentPrefix; // in the file's encoding; empty: no comments
     bool headerLine = false;
-    // A quote at this offset is an ordinary character (see above); none by default.
-    std::size_t literalQuote = std::size_t(-1);
+    // A quote at this offset is an ordinary character; none by default.
+    std::size_t literalQuote = Quoting::kNoLiteral;
 
     static SplitRule from(const QString& delimiter, bool quoted, const QString& commentPrefix,
                           bool headerLine, TextEncoding encoding);

@@ -1,5 +1,6 @@
 #include "core/types/TypeGuess.h"
 
+#include "core/split/Quoting.h"
 #include "core/split/SplitRule.h"
 #include "platform/PlatformError.h"
 
@@ -47,7 +48,7 @@ QString commentPrefixOf(QByteArrayView text) {
 // after the delimiter.
 bool fieldsOpenWithQuotes(QByteArrayView text, char delimiter) {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '"')
+        if (text[i] != Quoting::kQuote)
             continue;
         if (i == 0)
             return true;

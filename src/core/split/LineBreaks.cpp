@@ -1,4 +1,4 @@
-#include "core/load/LineBreaks.h"
+#include "core/split/LineBreaks.h"
 
 #include "platform/CpuLevel.h"
 
