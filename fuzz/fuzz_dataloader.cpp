@@ -1,13 +1,14 @@
-// The data file loader against the plain per-field routines: with a delimiter
-// from a table (multi-byte ones, and ones whose bytes differ between UTF-8 and
-// Windows-1252), tiny read pieces and the two-thread split, every line's text,
-// its cells and every column's widest field must be what the routines give.
+// The data file loader against the reference reading of unquoted text: with a
+// delimiter from a table (multi-byte ones, and ones whose bytes differ between
+// UTF-8 and Windows-1252), tiny read pieces and the two-thread split, every
+// line's text, its cells and every column's widest field must be what the
+// reference gives.
 #include "core/load/DataFileLoader.h"
-#include "core/split/FieldParser.h"
 #include "FuzzSupport.h"
 #include "platform/CpuLevel.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
+#include "ReferenceSplit.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ const char16_t* const kDelimiters[] = {u",",       u";",       u"\t",     u" ", 
                                        u"::",      u":,",      u"aa",     u"ab",     u"\u00A7",
                                        u"\u20AC",  u"\u00FC",  u"\u00FF", u"\u0081", u"\U0001F600",
                                        u"\u00A7,", u",\u20AC", u"\r",     u""};
-
-// The cells the grid shows for a line: field c for every column, trimmed; a line
-// without the delimiter shows empty cells.
-QStringList expectedCells(QStringView line, int columns, QStringView delimiter) {
-    QStringList cells;
-    for (int c = 1; c <= columns; ++c)
-        cells << trimmed(fieldOf(line, c, delimiter).value_or(QString()));
-    return cells;
-}
 
 } // namespace
 
@@ -52,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QStringList lines = decodeLines(text);
+    const QList<ReferenceSplit::Record> records =
+        ReferenceSplit::read(lines.join(u'\n') + u'\n', ReferenceSplit::unquoted(delimiter));
+    FUZZ_CHECK(records.size() == lines.size(), shown(lines));
     FUZZ_CHECK(file->lineCount() == std::size_t(lines.size()),
                QStringLiteral("%1 lines, %2 expected").arg(file->lineCount()).arg(lines.size()));
     FUZZ_CHECK(file->encoding() == detectEncoding(textBeforeNul(text)), shown(lines));
@@ -59,20 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file->lineText(std::size_t(i)) == lines[i],
                    shown(file->lineText(std::size_t(i))) + " / " + shown(lines[i]));
         const QStringList cells = file->cells(std::size_t(i), columns);
-        const QStringList expected = expectedCells(lines[i], columns, delimiter);
+        const QStringList expected = ReferenceSplit::cellsOf(records[i], columns, false, -1);
         FUZZ_CHECK(cells == expected,
                    QStringLiteral("line %1 by \"%2\": ").arg(i).arg(shown(delimiter)) +
                        shown(cells) + " / " + shown(expected));
     }
     FUZZ_CHECK(file->widestFields().size() == std::size_t(columns), QString());
+    const std::vector<int> widest = ReferenceSplit::widestOf(records, columns, false, -1);
     for (int n = 1; n <= columns; ++n) {
-        const int widest = file->widestFields()[std::size_t(n - 1)];
-        const int expected = widestFieldLengthOf(lines, n, delimiter, 0);
-        FUZZ_CHECK(widest == expected, QStringLiteral("column %1 by \"%2\": %3 / %4")
-                                           .arg(n)
-                                           .arg(shown(delimiter))
-                                           .arg(widest)
-                                           .arg(expected));
+        const std::size_t c = std::size_t(n - 1);
+        FUZZ_CHECK(file->widestFields()[c] == widest[c],
+                   QStringLiteral("column %1 by \"%2\": %3 / %4")
+                       .arg(n)
+                       .arg(shown(delimiter))
+                       .arg(file->widestFields()[c])
+                       .arg(widest[c]));
     }
     return 0;
 }

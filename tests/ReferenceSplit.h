@@ -19,6 +19,13 @@ struct Options {
     bool headerLine = false;
 };
 
+// Plain text split at delimiter: no quoting, comments or header.
+inline Options unquoted(const QString& delimiter) {
+    Options options;
+    options.delimiter = delimiter;
+    return options;
+}
+
 struct Record {
     QStringList raw;         // the fields as they stand, quotes included; empty without a delimiter
     QList<qsizetype> starts; // where each field starts in the text

@@ -1,4 +1,7 @@
 #include "core/split/FieldParser.h"
+#include "ReferenceSplit.h"
+
+#include <QRandomGenerator>
 
 #include <QTest>
 
@@ -53,6 +56,34 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, field);
         QCOMPARE(fieldOf(line, n, delimiter).value_or("<none>"), field);
+    }
+
+    // The per-line extraction and the reference reading that the scanners are
+    // held to cut random lines alike.
+    void agreesWithReference_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("comma") << ",";
+        QTest::newRow("two characters") << "::";
+        QTest::newRow("repeating") << "aa";
+        QTest::newRow("non-ascii") << QString::fromUtf8("§");
+        QTest::newRow("surrogate pair") << QString::fromUtf8("😀");
+    }
+    void agreesWithReference() {
+        QFETCH(QString, delimiter);
+        QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
+        const QStringList pieces{delimiter, delimiter.left(1), "a", " ", "b", "é", "\"", ":"};
+        for (int round = 0; round < 500; ++round) {
+            QString line;
+            for (int i = int(random.bounded(12)); i > 0; --i)
+                line += pieces[random.bounded(pieces.size())];
+            const auto records = ReferenceSplit::read(line, ReferenceSplit::unquoted(delimiter));
+            const QStringList fields = records.isEmpty() ? QStringList() : records[0].raw;
+            for (int n = 1; n <= fields.size() + 2; ++n) {
+                const std::optional<QString> expected =
+                    fields.isEmpty() ? std::nullopt : std::optional<QString>(fields.value(n - 1));
+                QCOMPARE(fieldOf(line, n, delimiter), expected);
+            }
+        }
     }
 
     void splitsRecordsIntoSlots() {

@@ -1,11 +1,13 @@
 // The loader's scan of unquoted text, at every instruction level, against the
-// plain field extraction that the grid's first version used.
+// reference reading (ReferenceSplit.h; tst_fieldparser holds the grid's first
+// field extraction to the same reading).
 
 #include "core/load/DataFileLoader.h"
-#include "core/split/FieldParser.h"
+#include "core/split/FieldParser.h" // the grid's slots
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
 #include "RandomText.h"
+#include "ReferenceSplit.h"
 #include "TestEnvironment.h"
 
 #include <QTest>
@@ -95,14 +97,12 @@ private slots:
         QCOMPARE(file->lineCount(), std::size_t(lines.size()));
         QCOMPARE(file->encoding(), encoding);
         const int filled = std::min(columns, kSlotCount);
-        std::vector<QStringList> expected(std::size_t(lines.size()));
-        RecordSlots record;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            splitRecordInto(lines[i], filled, delimiterText, record);
-            for (int c = 0; c < filled; ++c)
-                expected[std::size_t(i)] << trimmed(record[std::size_t(c)]);
-            record.fill(QString());
-        }
+        const QList<ReferenceSplit::Record> records = ReferenceSplit::read(
+            lines.join(u'\n') + u'\n', ReferenceSplit::unquoted(delimiterText));
+        QCOMPARE(records.size(), lines.size());
+        std::vector<QStringList> expected;
+        for (const ReferenceSplit::Record& r : records)
+            expected.push_back(ReferenceSplit::cellsOf(r, filled, false, -1));
         // Each record on its own, as the grid reads it: its text always, its
         // cells where the file is small (large files' cells are read in blocks
         // below, through the same cutting).
@@ -117,9 +117,7 @@ private slots:
         // Every record in blocks, as find, sort and filter read them.
         QCOMPARE(recordsMatchingInBlocks(*file, expected, filled), file->lineCount());
         QCOMPARE(int(file->widestFields().size()), columns);
-        for (int n = 1; n <= columns; ++n)
-            QCOMPARE(file->widestFields()[std::size_t(n - 1)],
-                     widestFieldLengthOf(lines, n, delimiterText, 0));
+        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, false, -1));
     }
 };
 
