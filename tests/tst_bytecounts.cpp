@@ -1,5 +1,7 @@
 #include "core/load/ByteCounts.h"
+#include "core/split/LineBreaks.h"
 #include "platform/CpuLevel.h"
+#include "platform/TextCodec.h"
 #include "RandomText.h"
 
 #include <QRandomGenerator>
@@ -7,7 +9,8 @@
 
 using namespace RandomText;
 
-// The loader's byte counts at every instruction level, against plain loops.
+// The small byte helpers that have a plain and an SSE2 version (counts, line
+// breaks, the UTF-8 check), at every instruction level, against plain loops.
 class TestByteCounts : public QObject {
     Q_OBJECT
 private slots:
@@ -24,7 +27,7 @@ private slots:
         for (int round = 0; round < 2000; ++round) {
             // Mostly ASCII with quotes; now and then one high byte somewhere.
             for (char& c : bytes)
-                c = "ab,\"\n "[random.bounded(6)];
+                c = "ab,\"\n \r"[random.bounded(7)];
             if (round % 3 == 0)
                 bytes[random.bounded(bytes.size())] = char(0x80 + random.bounded(128));
             const int begin = random.bounded(70);
@@ -38,6 +41,13 @@ private slots:
             }
             QCOMPARE(countByte(p, std::size_t(n), '"'), quotes);
             QCOMPARE(hasNonAscii(p, std::size_t(n)), high);
+            std::size_t br = 0;
+            while (br < std::size_t(n) && p[br] != '\n' && p[br] != '\r')
+                ++br;
+            QCOMPARE(nextBreak(p, 0, std::size_t(n)), br);
+            // Valid UTF-8 when no high byte was put in, or one that begins a
+            // sequence left unfinished is not.
+            QCOMPARE(isValidUtf8(p, std::size_t(n)), !high);
         }
     }
 

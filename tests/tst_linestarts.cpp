@@ -2,6 +2,7 @@
 // in runs, whatever the lengths of the lines between them.
 
 #include "core/file/LineStarts.h"
+#include "RandomText.h"
 
 #include <QTest>
 #include <vector>
@@ -53,6 +54,18 @@ private slots:
             if (starts[i] != expected[i])
                 QFAIL(qPrintable(
                     QStringLiteral("start %1: %2, not %3").arg(i).arg(starts[i]).arg(expected[i])));
+        }
+        {
+            // The plain sum of a run's lengths agrees (every third start: every
+            // place in a run in turn).
+            const RandomText::LevelLimit plain(CpuLevel::Portable);
+            for (std::size_t i = 0; i < expected.size(); i += 3) {
+                if (starts[i] != expected[i])
+                    QFAIL(qPrintable(QStringLiteral("plain start %1: %2, not %3")
+                                         .arg(i)
+                                         .arg(starts[i])
+                                         .arg(expected[i])));
+            }
         }
         // Copied out in a row, across runs, groups and chunks.
         for (const auto& [first, count] : {std::pair<std::size_t, std::size_t>{0, 1},

@@ -22,15 +22,15 @@ CpuLevel supportedLevel() {
 #endif
 }
 
-std::atomic<CpuLevel> g_limit{CpuLevel::Avx512};
+const CpuLevel& supported() {
+    static const CpuLevel level = supportedLevel();
+    return level;
+}
 
 } // namespace
 
-CpuLevel cpuLevel() {
-    static const CpuLevel supported = supportedLevel();
-    return std::min(supported, g_limit.load(std::memory_order_relaxed));
-}
+std::atomic<CpuLevel> CpuLevelDetail::current{supported()};
 
 void limitCpuLevel(CpuLevel most) {
-    g_limit.store(most, std::memory_order_relaxed);
+    CpuLevelDetail::current.store(std::min(supported(), most), std::memory_order_relaxed);
 }

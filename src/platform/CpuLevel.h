@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // How much of the processor's vector and bit instructions the program may use,
 // each level including the ones before it. Found once; tests narrow it to try
 // the plainer ways too, down to plain C++, which every other level must agree
@@ -22,8 +24,21 @@ enum class CpuLevel {
 #define QUORVEL_X86 0
 #endif
 
+namespace CpuLevelDetail {
+// The level in use; plain C++ until the program's globals are made.
+extern std::atomic<CpuLevel> current;
+} // namespace CpuLevelDetail
+
 // The highest level the processor and the system support, or the limit set.
-CpuLevel cpuLevel();
+// Cheap enough to ask once per call of a small helper.
+inline CpuLevel cpuLevel() {
+    return CpuLevelDetail::current.load(std::memory_order_relaxed);
+}
+
+// Whether the helpers that have only a plain and an SSE2 version may use SSE2.
+inline bool sse2Allowed() {
+    return QUORVEL_X86 && cpuLevel() >= CpuLevel::Baseline;
+}
 
 // Uses at most most from now on (for tests; not thread-safe against running work).
 void limitCpuLevel(CpuLevel most);

@@ -18,15 +18,14 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool allAscii16(const unsigned char* p) {
+bool allAscii16(const unsigned char* p, bool sse2) {
 #if QUORVEL_X86
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_movemask_epi8(v) == 0;
-#else
+    if (sse2)
+        return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;
+#endif
     std::uint64_t halves[2];
     std::memcpy(halves, p, 16);
     return ((halves[0] | halves[1]) & 0x8080808080808080u) == 0;
-#endif
 }
 
 } // namespace
@@ -44,8 +43,9 @@ ByteOrderMark byteOrderMarkOf(QByteArrayView start) {
 bool isValidUtf8(const char* data, std::size_t size) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + size;
+    const bool sse2 = sse2Allowed();
     while (p < end) {
-        if (end - p >= 16 && allAscii16(p)) {
+        if (end - p >= 16 && allAscii16(p, sse2)) {
             p += 16;
             continue;
         }

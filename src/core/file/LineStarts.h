@@ -113,23 +113,24 @@ private:
     }
     // The sum of the lengths of a run up to entry j of it (its first is 0).
     static std::uint32_t lengthsUpTo(const std::uint8_t* run, std::size_t j) {
-#if !QUORVEL_X86
+#if QUORVEL_X86
+        if (sse2Allowed()) {
+            const __m128i limit = _mm_set1_epi8(char(j));
+            const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
+            const auto upTo = [&](const std::uint8_t* p, __m128i places) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                return _mm_sad_epu8(_mm_andnot_si128(_mm_cmpgt_epi8(places, limit), bytes),
+                                    _mm_setzero_si128());
+            };
+            const __m128i sums = _mm_add_epi64(upTo(run, low), upTo(run + 16, high));
+            return std::uint32_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+        }
+#endif
         std::uint32_t sum = 0;
         for (std::size_t k = 0; k <= j; ++k)
             sum += run[k];
         return sum;
-#else
-        const __m128i limit = _mm_set1_epi8(char(j));
-        const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
-        const auto upTo = [&](const std::uint8_t* p, __m128i places) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            return _mm_sad_epu8(_mm_andnot_si128(_mm_cmpgt_epi8(places, limit), bytes),
-                                _mm_setzero_si128());
-        };
-        const __m128i sums = _mm_add_epi64(upTo(run, low), upTo(run + 16, high));
-        return std::uint32_t(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-#endif
     }
     // The last chunk's starts as 16-bit distances, converted once when first
     // needed.

@@ -50,15 +50,11 @@ std::size_t countByteSse2(const char* p, std::size_t n, char byte) {
 }
 #endif
 
-bool vectors() {
-    return QUORVEL_X86 && cpuLevel() >= CpuLevel::Baseline;
-}
-
 } // namespace
 
 bool hasNonAscii(const char* p, std::size_t n) {
 #if QUORVEL_X86
-    if (vectors())
+    if (sse2Allowed())
         return hasNonAsciiSse2(p, n);
 #endif
     return hasNonAsciiPlain(p, n);
@@ -66,7 +62,7 @@ bool hasNonAscii(const char* p, std::size_t n) {
 
 std::size_t countByte(const char* p, std::size_t n, char byte) {
 #if QUORVEL_X86
-    if (vectors())
+    if (sse2Allowed())
         return countByteSse2(p, n, byte);
 #endif
     return countBytePlain(p, n, byte);
