@@ -1,3 +1,6 @@
+// The scanners in one file (about 550 lines): each instruction level's Ops
+// stands beside the others, so that a change to one step is made, and seen, at
+// every level; the kernels are built from them here and nowhere else.
 #include "core/load/LineScanner.h"
 
 #include "core/split/LineBreaks.h"

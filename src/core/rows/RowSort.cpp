@@ -1,3 +1,8 @@
+// The sort in one file (about 600 lines): the entries' radix sort, number keys,
+// text keys by prefix and by the collator's rank, and the work counted against
+// progress all meet in sortRows, and its templates are instantiated here only.
+// The text keys are the part to take out first, when text sorts by collation
+// keys.
 #include "core/rows/RowSort.h"
 
 #include "core/split/CellBytes.h"
