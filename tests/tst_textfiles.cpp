@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/PlatformError.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
@@ -152,6 +153,38 @@ private slots:
             QSKIP("this user may write any file");
         QVERIFY_THROWS_EXCEPTION(PlatformError, saveTextLines("list.txt", {"newer"}));
         QCOMPARE(env.readFile("list.txt"), QByteArray("new\r\n"));
+    }
+
+    // A file written a piece at a time replaces the old one only once committed;
+    // one given up on the way, or whose writer goes without committing, leaves
+    // the old file as it was and no temporary file.
+    void piecewiseWritesReplaceOnlyWhenCommitted() {
+        TestEnvironment env;
+        const QString path = env.writeFile("out.csv", "old\n");
+        const auto entries = [&] {
+            return QDir(env.workDir())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        };
+        {
+            AtomicWriter writer(path);
+            QVERIFY(writer.open());
+            QVERIFY(writer.write("a,b\n", 4));
+            QCOMPARE(entries().size(), 2); // the old file and the temporary one
+            QCOMPARE(env.readFile("out.csv"), QByteArray("old\n"));
+        }
+        QCOMPARE(entries(), QStringList{"out.csv"});
+        QCOMPARE(env.readFile("out.csv"), QByteArray("old\n"));
+        AtomicWriter writer(path);
+        QVERIFY(writer.open());
+        QVERIFY(writer.write("a,b\n", 4) && writer.write("c,d\n", 4));
+        QVERIFY(writer.commit());
+        QCOMPARE(env.readFile("out.csv"), QByteArray("a,b\nc,d\n"));
+        QCOMPARE(entries(), QStringList{"out.csv"});
+        // A folder that is not there: a reason, and nothing written.
+        AtomicWriter nowhere(env.filePath("missing/out.csv"));
+        QVERIFY(!nowhere.open());
+        QVERIFY(!nowhere.reason().isEmpty());
+        QVERIFY(!nowhere.write("x", 1) && !nowhere.commit());
     }
 
     // A save killed on the way leaves its temporary file behind; the next save

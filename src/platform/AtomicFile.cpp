@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,17 +53,15 @@ void removeStaleTemporaries(const QString& directory) {
     }
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+bool writeAll(int fd, const char* p, std::size_t left) {
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         p += n;
-        left -= n;
+        left -= std::size_t(n);
     }
     return true;
 }
@@ -92,43 +91,78 @@ void syncDirectory(const QString& directory) {
 } // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-    const QFileInfo info(path);
+    AtomicWriter writer(path);
+    const bool written = writer.open() &&
+                         writer.write(bytes.constData(), std::size_t(bytes.size())) &&
+                         writer.commit();
+    if (!written && reason)
+        *reason = writer.reason();
+    return written;
+}
+
+AtomicWriter::AtomicWriter(QString path) : m_path(std::move(path)) {}
+
+AtomicWriter::~AtomicWriter() {
+    discard();
+}
+
+bool AtomicWriter::fail(int error) {
+    if (m_reason.isEmpty())
+        m_reason = qt_error_string(error);
+    discard();
+    return false;
+}
+
+void AtomicWriter::discard() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(encoded(m_temporary).constData());
+    m_temporary.clear();
+}
+
+bool AtomicWriter::open() {
+    const QFileInfo info(m_path);
     const QString directory = info.absolutePath();
     const QByteArray target = encoded(info.absoluteFilePath());
-    const auto fail = [reason](int error) {
-        if (reason)
-            *reason = qt_error_string(error);
-        return false;
-    };
     removeStaleTemporaries(directory);
-
     struct stat existing;
-    const bool plainFile = ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    m_plainFile = ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    m_mode = m_plainFile ? existing.st_mode & 07777 : 0;
     // A file marked read-only stays as it is, as an editor leaves it.
-    if (plainFile && ::access(target.constData(), W_OK) != 0)
+    if (m_plainFile && ::access(target.constData(), W_OK) != 0)
         return fail(errno);
-
-    QString temporary;
-    const int fd = createExclusively(directory, info.fileName(), &temporary);
-    if (fd < 0)
+    m_fd = createExclusively(directory, info.fileName(), &m_temporary);
+    if (m_fd < 0) {
+        m_temporary.clear();
         return fail(errno);
-    const QByteArray temporaryName = encoded(temporary);
-    const bool written = writeAll(fd, bytes) &&
-                         (!plainFile || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-                         ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int error = written ? errno : writeError;
-        ::unlink(temporaryName.constData());
-        return fail(error);
     }
+    return true;
+}
+
+bool AtomicWriter::write(const char* bytes, std::size_t size) {
+    if (m_fd < 0)
+        return false;
+    return writeAll(m_fd, bytes, size) || fail(errno);
+}
+
+bool AtomicWriter::commit() {
+    if (m_fd < 0)
+        return false;
+    if ((m_plainFile && ::fchmod(m_fd, m_mode) != 0) || ::fsync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
     // rename() replaces whatever is at the name, a link included, and never
     // follows one.
-    if (::rename(temporaryName.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporaryName.constData());
-        return fail(error);
-    }
-    syncDirectory(directory);
+    const QFileInfo info(m_path);
+    if (::rename(encoded(m_temporary).constData(), encoded(info.absoluteFilePath()).constData()) !=
+        0)
+        return fail(errno);
+    m_temporary.clear();
+    syncDirectory(info.absolutePath());
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <QByteArray>
 #include <QString>
 
@@ -13,3 +14,32 @@
 // Replaces the file with bytes; false with reason set on failure, when the old
 // file is left as it was.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);
+
+// The same, for bytes written a piece at a time: open() makes the temporary
+// file, write() adds to it, commit() renames it over the file. Until commit()
+// succeeds the file is as it was; a writer destroyed without it removes its
+// temporary file.
+class AtomicWriter {
+public:
+    explicit AtomicWriter(QString path);
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    // Each returns false once anything failed, reason() then saying why.
+    bool open();
+    bool write(const char* bytes, std::size_t size);
+    bool commit();
+    const QString& reason() const { return m_reason; }
+
+private:
+    bool fail(int error);
+    void discard();
+
+    QString m_path;
+    QString m_temporary;
+    QString m_reason;
+    int m_fd = -1;
+    bool m_plainFile = false;
+    unsigned m_mode = 0;
+};
