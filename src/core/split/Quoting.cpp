@@ -15,10 +15,10 @@ std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, 
     return end;
 }
 
-QString quotedField(const QString& cell, QChar delimiter) {
+QString quotedField(const QString& cell, QStringView delimiter) {
     const QChar quote = QLatin1Char(kQuote);
-    const bool needsQuotes = cell.contains(delimiter) || cell.contains(u'\n') ||
-                             cell.contains(u'\r') || cell.contains(quote);
+    const bool needsQuotes = (!delimiter.isEmpty() && cell.contains(delimiter)) ||
+                             cell.contains(u'\n') || cell.contains(u'\r') || cell.contains(quote);
     if (!needsQuotes)
         return cell;
     QString out = cell;

@@ -71,6 +71,6 @@ std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, 
 // cell as a field of text written out with delimiter between fields: as it is,
 // or in quotes with its quotes doubled when it holds the delimiter, a quote or a
 // line break.
-QString quotedField(const QString& cell, QChar delimiter);
+QString quotedField(const QString& cell, QStringView delimiter);
 
 } // namespace Quoting
