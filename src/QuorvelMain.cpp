@@ -12,14 +12,17 @@
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDrops.h"
 #include "ui/FileFollower.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
+#include "ui/GridArea.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/GridTools.h"
 #include "ui/Pictures.h"
+#include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
 #include "ui/TextFit.h"
 #include "ui/WindowPlacement.h"
@@ -31,12 +34,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMenu>
-#include <QMimeData>
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QTimer>
@@ -69,13 +69,19 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     useGridColours();
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
-    setAcceptDrops(true);
+    m_drops =
+        std::make_unique<FileDrops>(this, [this](const QStringList& paths) { openDropped(paths); });
     m_lastDirectory = Settings::lastFolder();
-    setUpRecentFiles();
-    m_gridTop = strgrd->y();
+    m_recentFiles = std::make_unique<RecentFiles>(
+        btnRecentFiles, this,
+        RecentFiles::Texts{QString::fromLatin1(QuorvelConst::kNoRecentFiles),
+                           QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat)},
+        [this](const Settings::RecentFile& file) {
+            const int index = typeIndexNamed(file.typeName);
+            openUnderType(index >= 0 ? index : typeIndexForFile(file.path), file.path);
+        });
     m_findBar = new FindBar(this);
     m_findBar->hide();
-    m_findBar->installEventFilter(this);
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
     m_follower = new FileFollower(this);
@@ -84,6 +90,8 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     connect(m_follower, &FileFollower::outdated, this,
             [this](FileChange change) { showOutdated(change); });
     setUpOrder();
+    m_area = std::make_unique<GridArea>(
+        this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -98,7 +106,6 @@ TfQuorvel::~TfQuorvel() {
 void TfQuorvel::setUpOrder() {
     m_filterBar = new FilterBar(this);
     m_filterBar->hide();
-    m_filterBar->installEventFilter(this);
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
@@ -132,8 +139,9 @@ void TfQuorvel::InitWindow() {
           static_cast<QWidget*>(btnAbout)})
         controlsRight = std::max(controlsRight, control->geometry().right() + 1);
     const int margin = strgrd->x();
-    setMinimumSize(controlsRight + margin, m_gridTop + 4 * GridTools::kDesignedRowHeight + margin);
-    layOutGrid();
+    setMinimumSize(controlsRight + margin,
+                   m_area->top() + 4 * GridTools::kDesignedRowHeight + margin);
+    m_area->layOut();
     runHandler([this] { FillTypeList(); });
     strgrd->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -146,48 +154,6 @@ void TfQuorvel::showEvent(QShowEvent* event) {
         centreOnScreen(this);
         m_placed = true;
     }
-}
-
-void TfQuorvel::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layOutGrid();
-}
-
-void TfQuorvel::layOutGrid() {
-    const int margin = strgrd->x();
-    int bottom = height() - margin;
-    if (!m_findBar->isHidden()) {
-        const int barHeight = m_findBar->sizeHint().height();
-        bottom -= barHeight;
-        m_findBar->setGeometry(margin, bottom, width() - 2 * margin, barHeight);
-    }
-    // A notice about the file stands in a strip of its own above the grid, the
-    // button that reads the file again at its right when the file has changed.
-    int top = m_gridTop;
-    if (!lblNotice->isHidden()) {
-        const int reloadWidth = btnReload->isHidden() ? 0 : btnReload->sizeHint().width();
-        const int noticeWidth = width() - 2 * margin - (reloadWidth ? reloadWidth + margin : 0);
-        const int noticeHeight = std::max(lblNotice->heightForWidth(noticeWidth),
-                                          reloadWidth ? btnReload->sizeHint().height() : 0);
-        lblNotice->setGeometry(margin, top, noticeWidth, noticeHeight);
-        if (reloadWidth)
-            btnReload->setGeometry(width() - margin - reloadWidth, top, reloadWidth,
-                                   btnReload->sizeHint().height());
-        top += noticeHeight + margin / 2;
-    }
-    if (!m_filterBar->isHidden()) {
-        const int barHeight = m_filterBar->sizeHint().height();
-        m_filterBar->setGeometry(margin, top, width() - 2 * margin, barHeight);
-        top += barHeight;
-    }
-    strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
-}
-
-bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_findBar || watched == m_filterBar) &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        layOutGrid();
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfQuorvel::closeEvent(QCloseEvent* event) {
@@ -246,7 +212,7 @@ void TfQuorvel::showOutdated(FileChange change) {
     m_outdated = QuorvelConst::outdatedNotice(change);
     showNotice(m_model->file().get());
     btnReload->show();
-    layOutGrid();
+    m_area->layOut();
 }
 
 void TfQuorvel::btnReloadClick() {
@@ -543,7 +509,7 @@ void TfQuorvel::showNotice(const DataFile* file) {
         notice = (m_outdated + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->setVisible(!notice.isEmpty());
-    layOutGrid();
+    m_area->layOut();
 }
 
 void TfQuorvel::showHeaderCaptions(const DataFile& file) {
@@ -587,78 +553,8 @@ void TfQuorvel::widenColumns(const std::vector<int>& before, const std::vector<i
     }
 }
 
-void TfQuorvel::setUpRecentFiles() {
-    m_recentFiles = new QMenu(btnRecentFiles);
-    btnRecentFiles->setMenu(m_recentFiles);
-    connect(m_recentFiles, &QMenu::aboutToShow, this, [this] { fillRecentFilesMenu(); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    connect(shortcut, &QShortcut::activated, btnRecentFiles, &QToolButton::showMenu);
-}
-
-void TfQuorvel::fillRecentFilesMenu() {
-    m_recentFiles->clear();
-    const QList<Settings::RecentFile> files = Settings::recentFiles();
-    if (files.isEmpty())
-        m_recentFiles->addAction(QString::fromLatin1(QuorvelConst::kNoRecentFiles))
-            ->setEnabled(false);
-    for (int i = 0; i < files.size(); ++i) {
-        QString shown = files[i].path;
-        shown.replace(u'&', QStringLiteral("&&"));
-        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown) : shown;
-        const Settings::RecentFile file = files[i];
-        // Opened once the menu has closed, so that its messages and progress
-        // come up over the window.
-        connect(
-            m_recentFiles->addAction(text), &QAction::triggered, this,
-            [this, file] {
-                runHandler([this, &file] { openRecentFile(file.path, file.typeName); });
-            },
-            Qt::QueuedConnection);
-    }
-}
-
 void TfQuorvel::openRecentFile(const QString& path, const QString& typeName) {
-    if (!QFileInfo::exists(path)) {
-        Settings::removeRecentFile(path);
-        showMessage(MessageKind::Warning,
-                    QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat).arg(path));
-        return;
-    }
-    const int index = typeIndexNamed(typeName);
-    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
-}
-
-namespace {
-
-// The local files among the addresses a drag carries, in order.
-QStringList localFiles(const QMimeData* data) {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url.toLocalFile());
-    }
-    return files;
-}
-
-} // namespace
-
-// Nothing is taken while a dialog or a load's progress holds the window.
-void TfQuorvel::dragEnterEvent(QDragEnterEvent* event) {
-    if (!QApplication::activeModalWidget() && !localFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TfQuorvel::dropEvent(QDropEvent* event) {
-    const QStringList files = localFiles(event->mimeData());
-    if (files.isEmpty() || QApplication::activeModalWidget())
-        return;
-    event->acceptProposedAction();
-    // The drop completes first: the file manager is not kept waiting while the
-    // file loads or a message is read.
-    QTimer::singleShot(0, this,
-                       [this, files] { runHandler([this, &files] { openDropped(files); }); });
+    m_recentFiles->choose({path, typeName});
 }
 
 void TfQuorvel::openDropped(const QStringList& paths) {

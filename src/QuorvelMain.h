@@ -12,13 +12,15 @@
 #include <QWidget>
 #include <vector>
 
+class FileDrops;
+class FileFollower;
 class FilterBar;
 class FindBar;
+class GridArea;
 class GridModel;
 class GridOrder;
-class QMenu;
 class GridTools;
-class FileFollower;
+class RecentFiles;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
@@ -98,12 +100,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ShownFile;
@@ -131,13 +129,8 @@ private:
     void restoreLastType();
     int typeIndexNamed(const QString& typeName) const;
     int typeIndexForFile(const QString& path) const;
-    void setUpRecentFiles();
-    void fillRecentFilesMenu();
     void openDropped(const QStringList& paths);
     void useGridColours();
-    // The grid takes the room below the controls, the filter bar when it is open
-    // the top of it, the find bar the bottom.
-    void layOutGrid();
     // Watches the file now in the grid for changes on disk.
     void followShownFile();
     void showGrownFile(std::shared_ptr<const DataFile> file);
@@ -150,7 +143,6 @@ private:
     LoadRequest m_shownRequest;              // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
-    QMenu* m_recentFiles = nullptr;
     bool m_centred = false;
     GridTools* m_tools = nullptr;
     FindBar* m_findBar = nullptr;
@@ -158,8 +150,11 @@ private:
     QString m_outdated; // what is said of a file changed on disk since it was read
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
-    int m_gridTop = 0;
     bool m_placed = false;
+    // Gone before the window's widgets, whose events they watch.
+    std::unique_ptr<FileDrops> m_drops;
+    std::unique_ptr<RecentFiles> m_recentFiles;
+    std::unique_ptr<GridArea> m_area;
 };
 
 extern TfQuorvel* fQuorvel;
