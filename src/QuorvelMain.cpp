@@ -13,7 +13,6 @@
 #include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
-#include "ui/FileFollower.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 #include "ui/GridArea.h"
@@ -21,6 +20,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/GridTools.h"
+#include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
@@ -28,28 +28,14 @@
 #include "ui/WindowPlacement.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <limits>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QProgressDialog>
 #include <QShortcut>
 #include <QTimer>
 
 TfQuorvel* fQuorvel = nullptr;
-
-// What, besides m_shownRequest, is needed to bring a released file back on
-// screen. A load that fails or is cancelled leaves m_shownRequest as it was.
-struct TfQuorvel::ShownFile {
-    int filledColumns = 0;
-    std::vector<int> widths;
-    bool released = false;
-};
 
 TfQuorvel::TfQuorvel(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -84,14 +70,10 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_findBar->hide();
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
-    m_follower = new FileFollower(this);
-    connect(m_follower, &FileFollower::grown, this,
-            [this](std::shared_ptr<const DataFile> file) { showGrownFile(std::move(file)); });
-    connect(m_follower, &FileFollower::outdated, this,
-            [this](FileChange change) { showOutdated(change); });
     setUpOrder();
     m_area = std::make_unique<GridArea>(
         this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
+    setUpOpenedFile();
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -109,6 +91,22 @@ void TfQuorvel::setUpOrder() {
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
+}
+
+void TfQuorvel::setUpOpenedFile() {
+    m_openedFile = std::make_unique<OpenedFile>(
+        OpenedFile::Parts{strgrd, m_model, m_order, m_tools->rowWindow(), btnReload},
+        [this](const LoadRequest& request, LoadProgress& progress) {
+            return loadWithProgress(request, progress);
+        });
+    connect(m_openedFile.get(), &OpenedFile::grown, this,
+            [this](std::shared_ptr<const DataFile> before, std::shared_ptr<const DataFile> file) {
+                if (before)
+                    widenColumns(before->widestFields(), file->widestFields());
+                showRecordCount(file.get());
+            });
+    connect(m_openedFile.get(), &OpenedFile::outdated, this,
+            [this] { showNotice(m_model->file().get()); });
 }
 
 void TfQuorvel::connectHandlers() {
@@ -187,32 +185,7 @@ void TfQuorvel::FillTypeList() {
 void TfQuorvel::ClearGrid() {
     m_model->clearRows(kRowsAfterTypeChoice);
     m_order->reset();
-    followShownFile();
-}
-
-void TfQuorvel::followShownFile() {
-    m_outdated.clear();
-    btnReload->hide();
-    m_follower->follow(m_model->file());
-}
-
-void TfQuorvel::showGrownFile(std::shared_ptr<const DataFile> file) {
-    // A view at the end follows the file as it grows.
-    const bool atEnd = m_tools->rowWindow()->atEnd();
-    const auto before = m_model->file();
-    m_model->showGrownFile(file);
-    if (before)
-        widenColumns(before->widestFields(), file->widestFields());
-    showRecordCount(file.get());
-    if (atEnd)
-        m_tools->rowWindow()->showEnd();
-}
-
-void TfQuorvel::showOutdated(FileChange change) {
-    m_outdated = QuorvelConst::outdatedNotice(change);
-    showNotice(m_model->file().get());
-    btnReload->show();
-    m_area->layOut();
+    m_openedFile->follow();
 }
 
 void TfQuorvel::btnReloadClick() {
@@ -409,41 +382,6 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
         [&request, &progress] { return loadDataFile(request, &progress); });
 }
 
-TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
-    ShownFile shown;
-    const auto file = m_model->file();
-    if (!file || file->textSize() < largeFileSize)
-        return shown;
-    shown.filledColumns = m_model->filledColumns();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        shown.widths.push_back(strgrd->columnWidth(c));
-    shown.released = true;
-    return shown;
-}
-
-void TfQuorvel::restore(const ShownFile& shown) {
-    if (!shown.released)
-        return;
-    std::shared_ptr<const DataFile> file;
-    try {
-        LoadProgress progress;
-        file = loadWithProgress(m_shownRequest, progress);
-    } catch (const PlatformError&) {
-        // Gone as well: the grid is left empty.
-    }
-    if (!file) {
-        ClearGrid();
-        showRecordCount(nullptr);
-        return;
-    }
-    m_model->showFile(file, shown.filledColumns);
-    m_order->reset();
-    followShownFile();
-    showRecordCount(file.get()); // the file may have changed on disk since it was shown
-    for (int c = 0; c < int(shown.widths.size()); ++c)
-        strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
-}
-
 bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
     LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
@@ -453,9 +391,7 @@ bool TfQuorvel::LoadDataFile() {
     request.headerLine = m_split.headerLine;
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
-    const ShownFile shown = releaseLargeFile();
-    if (shown.released)
-        m_model->clearRows(0);
+    m_openedFile->releaseIfLarge(largeFileSize);
     std::shared_ptr<const DataFile> file;
     try {
         LoadProgress progress;
@@ -463,22 +399,34 @@ bool TfQuorvel::LoadDataFile() {
             loadObserver(request, progress);
         file = loadWithProgress(request, progress);
     } catch (...) {
-        restore(shown);
+        restoreReleasedFile();
         throw;
     }
     if (!file) {
-        restore(shown);
+        restoreReleasedFile();
         return false;
     }
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
-    m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
-    m_order->reset();
-    m_shownRequest = request;
-    followShownFile();
+    m_openedFile->show(file, request, std::min(NumberOfColumns, kSlotCount));
     showRecordCount(file.get());
     showHeaderCaptions(*file);
     return true;
+}
+
+void TfQuorvel::restoreReleasedFile() {
+    switch (m_openedFile->restore()) {
+    case OpenedFile::Restored::Nothing:
+        break;
+    case OpenedFile::Restored::Shown:
+        // The file may have changed on disk since it was shown.
+        showRecordCount(m_model->file().get());
+        break;
+    case OpenedFile::Restored::Gone:
+        ClearGrid();
+        showRecordCount(nullptr);
+        break;
+    }
 }
 
 TypeStore::TypeDescription TfQuorvel::SplitDescriptionFor(const QString& path) const {
@@ -505,8 +453,8 @@ void TfQuorvel::showNotice(const DataFile* file) {
              : QString();
     if (file && m_guess)
         notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
-    if (file && !m_outdated.isEmpty())
-        notice = (m_outdated + u' ' + notice).trimmed();
+    if (file && m_openedFile->change())
+        notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->setVisible(!notice.isEmpty());
     m_area->layOut();

@@ -13,13 +13,13 @@
 #include <vector>
 
 class FileDrops;
-class FileFollower;
 class FilterBar;
 class FindBar;
 class GridArea;
 class GridModel;
 class GridOrder;
 class GridTools;
+class OpenedFile;
 class RecentFiles;
 
 // The main window: the type choice, the grid with the data file being viewed,
@@ -104,11 +104,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct ShownFile;
     std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request,
                                                      LoadProgress& progress);
-    ShownFile releaseLargeFile();
-    void restore(const ShownFile& shown);
+    // After a load that failed or was cancelled: brings back a large file let go
+    // for it, or clears the grid when that cannot be read again.
+    void restoreReleasedFile();
     void showRecordCount(const DataFile* file);
     void showNotice(const DataFile* file);
     // The current type's captions 1..count, missing where none is stored.
@@ -120,6 +120,7 @@ private:
     void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
     void setUpOrder();
+    void setUpOpenedFile();
     // False when the user cancelled the load; throws PlatformError when the file
     // cannot be read.
     bool openDataFile(const QString& path);
@@ -131,23 +132,16 @@ private:
     int typeIndexForFile(const QString& path) const;
     void openDropped(const QStringList& paths);
     void useGridColours();
-    // Watches the file now in the grid for changes on disk.
-    void followShownFile();
-    void showGrownFile(std::shared_ptr<const DataFile> file);
-    void showOutdated(FileChange change);
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
     std::optional<TypeGuess::Guess> m_guess; // a type guessed from a file, not saved
     TypeStore::TypeDescription m_split;      // how the file being opened or shown is split
-    LoadRequest m_shownRequest;              // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
     bool m_centred = false;
     GridTools* m_tools = nullptr;
     FindBar* m_findBar = nullptr;
-    FileFollower* m_follower = nullptr;
-    QString m_outdated; // what is said of a file changed on disk since it was read
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
     bool m_placed = false;
@@ -155,6 +149,7 @@ private:
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<RecentFiles> m_recentFiles;
     std::unique_ptr<GridArea> m_area;
+    std::unique_ptr<OpenedFile> m_openedFile;
 };
 
 extern TfQuorvel* fQuorvel;
