@@ -63,8 +63,8 @@ TfQuorvel::TfQuorvel(QWidget* parent)
         RecentFiles::Texts{QString::fromLatin1(QuorvelConst::kNoRecentFiles),
                            QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat)},
         [this](const Settings::RecentFile& file) {
-            const int index = typeIndexNamed(file.typeName);
-            openUnderType(index >= 0 ? index : typeIndexForFile(file.path), file.path);
+            const int index = cmbxFileType->indexNamed(file.typeName);
+            openUnderType(index >= 0 ? index : cmbxFileType->indexForFile(file.path), file.path);
         });
     m_findBar = new FindBar(this);
     m_findBar->hide();
@@ -174,12 +174,7 @@ void TfQuorvel::useGridColours() {
 }
 
 void TfQuorvel::FillTypeList() {
-    // Clearing the items keeps the text the box shows; nothing is selected after.
-    const QString shown = cmbxFileType->currentText();
-    cmbxFileType->clear();
-    cmbxFileType->addItems(TypeStore::loadTypeList());
-    cmbxFileType->setCurrentIndex(-1);
-    cmbxFileType->setEditText(shown);
+    cmbxFileType->setTypes(TypeStore::loadTypeList());
 }
 
 void TfQuorvel::ClearGrid() {
@@ -253,37 +248,9 @@ void TfQuorvel::forgetType() {
 }
 
 void TfQuorvel::restoreLastType() {
-    const int index = typeIndexNamed(Settings::lastType());
+    const int index = cmbxFileType->indexNamed(Settings::lastType());
     if (index >= 0)
         selectType(index);
-}
-
-int TfQuorvel::typeIndexNamed(const QString& typeName) const {
-    // Names are compared as the describer stores them: "Monthly Sales" finds
-    // "Monthly_Sales"; an exact match comes before one in another case.
-    const QString wanted = NormalizeTypeName(typeName);
-    if (wanted.isEmpty())
-        return -1;
-    const auto find = [this, &wanted](Qt::CaseSensitivity sensitivity) {
-        for (int i = 0; i < cmbxFileType->count(); ++i) {
-            if (NormalizeTypeName(cmbxFileType->itemText(i)).compare(wanted, sensitivity) == 0)
-                return i;
-        }
-        return -1;
-    };
-    const int exact = find(Qt::CaseSensitive);
-    return exact >= 0 ? exact : find(Qt::CaseInsensitive);
-}
-
-int TfQuorvel::typeIndexForFile(const QString& path) const {
-    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
-    if (description.isEmpty() || !QFileInfo(description).isFile())
-        return -1;
-    for (int i = 0; i < cmbxFileType->count(); ++i) {
-        if (TypeStore::descriptionPath(trimmed(cmbxFileType->itemText(i))) == description)
-            return i;
-    }
-    return -1;
 }
 
 void TfQuorvel::btnOpenFileClick() {
@@ -335,12 +302,12 @@ void TfQuorvel::openAtStart(const QString& path, const QString& typeName) {
 void TfQuorvel::openFileFrom(const QString& path, const QString& typeName) {
     int index = -1;
     if (!typeName.isEmpty()) {
-        index = typeIndexNamed(typeName);
+        index = cmbxFileType->indexNamed(typeName);
         if (index < 0)
             showMessage(MessageKind::Warning,
                         QString::fromLatin1(QuorvelConst::kNoSuchTypeFormat).arg(typeName));
     }
-    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
+    openUnderType(index >= 0 ? index : cmbxFileType->indexForFile(path), path);
 }
 
 void TfQuorvel::openUnderType(int typeIndex, const QString& path) {
@@ -547,8 +514,8 @@ void TfQuorvel::saveGuessedType() {
     ShowFileTypeDescriber(QString(), FileTypeName, &*m_guess);
     FillTypeList();
     // Once saved under any name, the file is shown under that type.
-    const int saved = typeIndexForFile(DataFilePath);
-    const int named = saved >= 0 ? saved : typeIndexNamed(FileTypeName);
+    const int saved = cmbxFileType->indexForFile(DataFilePath);
+    const int named = saved >= 0 ? saved : cmbxFileType->indexNamed(FileTypeName);
     if (named < 0)
         return;
     m_guess.reset();

@@ -128,8 +128,6 @@ private:
     void selectType(int typeIndex);
     void forgetType();
     void restoreLastType();
-    int typeIndexNamed(const QString& typeName) const;
-    int typeIndexForFile(const QString& path) const;
     void openDropped(const QStringList& paths);
     void useGridColours();
 
