@@ -10,46 +10,32 @@
 #include "QuorvelConst.h"
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
+#include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
-#include "ui/FileFollower.h"
+#include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
+#include "ui/GridArea.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/GridTools.h"
+#include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
-#include "ui/ProgressWait.h"
+#include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
 #include "ui/TextFit.h"
 #include "ui/WindowPlacement.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <limits>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMenu>
-#include <QMimeData>
-#include <QProgressDialog>
 #include <QShortcut>
 #include <QTimer>
 
 TfQuorvel* fQuorvel = nullptr;
-
-// What, besides m_shownRequest, is needed to bring a released file back on
-// screen. A load that fails or is cancelled leaves m_shownRequest as it was.
-struct TfQuorvel::ShownFile {
-    int filledColumns = 0;
-    std::vector<int> widths;
-    bool released = false;
-};
 
 TfQuorvel::TfQuorvel(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -69,21 +55,25 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     useGridColours();
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
-    setAcceptDrops(true);
+    m_drops =
+        std::make_unique<FileDrops>(this, [this](const QStringList& paths) { openDropped(paths); });
     m_lastDirectory = Settings::lastFolder();
-    setUpRecentFiles();
-    m_gridTop = strgrd->y();
+    m_recentFiles = std::make_unique<RecentFiles>(
+        btnRecentFiles, this,
+        RecentFiles::Texts{QString::fromLatin1(QuorvelConst::kNoRecentFiles),
+                           QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat)},
+        [this](const Settings::RecentFile& file) {
+            const int index = cmbxFileType->indexNamed(file.typeName);
+            openUnderType(index >= 0 ? index : cmbxFileType->indexForFile(file.path), file.path);
+        });
     m_findBar = new FindBar(this);
     m_findBar->hide();
-    m_findBar->installEventFilter(this);
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
-    m_follower = new FileFollower(this);
-    connect(m_follower, &FileFollower::grown, this,
-            [this](std::shared_ptr<const DataFile> file) { showGrownFile(std::move(file)); });
-    connect(m_follower, &FileFollower::outdated, this,
-            [this](FileChange change) { showOutdated(change); });
     setUpOrder();
+    m_area = std::make_unique<GridArea>(
+        this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
+    setUpOpenedFile();
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
@@ -98,10 +88,25 @@ TfQuorvel::~TfQuorvel() {
 void TfQuorvel::setUpOrder() {
     m_filterBar = new FilterBar(this);
     m_filterBar->hide();
-    m_filterBar->installEventFilter(this);
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
+}
+
+void TfQuorvel::setUpOpenedFile() {
+    m_openedFile = std::make_unique<OpenedFile>(
+        OpenedFile::Parts{strgrd, m_model, m_order, m_tools->rowWindow(), btnReload},
+        [this](const LoadRequest& request, LoadProgress& progress) {
+            return loadWithProgress(request, progress);
+        });
+    connect(m_openedFile.get(), &OpenedFile::grown, this,
+            [this](std::shared_ptr<const DataFile> before, std::shared_ptr<const DataFile> file) {
+                if (before)
+                    widenColumns(before->widestFields(), file->widestFields());
+                showRecordCount(file.get());
+            });
+    connect(m_openedFile.get(), &OpenedFile::outdated, this,
+            [this] { showNotice(m_model->file().get()); });
 }
 
 void TfQuorvel::connectHandlers() {
@@ -132,8 +137,9 @@ void TfQuorvel::InitWindow() {
           static_cast<QWidget*>(btnAbout)})
         controlsRight = std::max(controlsRight, control->geometry().right() + 1);
     const int margin = strgrd->x();
-    setMinimumSize(controlsRight + margin, m_gridTop + 4 * GridTools::kDesignedRowHeight + margin);
-    layOutGrid();
+    setMinimumSize(controlsRight + margin,
+                   m_area->top() + 4 * GridTools::kDesignedRowHeight + margin);
+    m_area->layOut();
     runHandler([this] { FillTypeList(); });
     strgrd->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -146,48 +152,6 @@ void TfQuorvel::showEvent(QShowEvent* event) {
         centreOnScreen(this);
         m_placed = true;
     }
-}
-
-void TfQuorvel::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layOutGrid();
-}
-
-void TfQuorvel::layOutGrid() {
-    const int margin = strgrd->x();
-    int bottom = height() - margin;
-    if (!m_findBar->isHidden()) {
-        const int barHeight = m_findBar->sizeHint().height();
-        bottom -= barHeight;
-        m_findBar->setGeometry(margin, bottom, width() - 2 * margin, barHeight);
-    }
-    // A notice about the file stands in a strip of its own above the grid, the
-    // button that reads the file again at its right when the file has changed.
-    int top = m_gridTop;
-    if (!lblNotice->isHidden()) {
-        const int reloadWidth = btnReload->isHidden() ? 0 : btnReload->sizeHint().width();
-        const int noticeWidth = width() - 2 * margin - (reloadWidth ? reloadWidth + margin : 0);
-        const int noticeHeight = std::max(lblNotice->heightForWidth(noticeWidth),
-                                          reloadWidth ? btnReload->sizeHint().height() : 0);
-        lblNotice->setGeometry(margin, top, noticeWidth, noticeHeight);
-        if (reloadWidth)
-            btnReload->setGeometry(width() - margin - reloadWidth, top, reloadWidth,
-                                   btnReload->sizeHint().height());
-        top += noticeHeight + margin / 2;
-    }
-    if (!m_filterBar->isHidden()) {
-        const int barHeight = m_filterBar->sizeHint().height();
-        m_filterBar->setGeometry(margin, top, width() - 2 * margin, barHeight);
-        top += barHeight;
-    }
-    strgrd->setGeometry(margin, top, width() - 2 * margin, std::max(0, bottom - top));
-}
-
-bool TfQuorvel::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_findBar || watched == m_filterBar) &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        layOutGrid();
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfQuorvel::closeEvent(QCloseEvent* event) {
@@ -210,43 +174,13 @@ void TfQuorvel::useGridColours() {
 }
 
 void TfQuorvel::FillTypeList() {
-    // Clearing the items keeps the text the box shows; nothing is selected after.
-    const QString shown = cmbxFileType->currentText();
-    cmbxFileType->clear();
-    cmbxFileType->addItems(TypeStore::loadTypeList());
-    cmbxFileType->setCurrentIndex(-1);
-    cmbxFileType->setEditText(shown);
+    cmbxFileType->setTypes(TypeStore::loadTypeList());
 }
 
 void TfQuorvel::ClearGrid() {
     m_model->clearRows(kRowsAfterTypeChoice);
     m_order->reset();
-    followShownFile();
-}
-
-void TfQuorvel::followShownFile() {
-    m_outdated.clear();
-    btnReload->hide();
-    m_follower->follow(m_model->file());
-}
-
-void TfQuorvel::showGrownFile(std::shared_ptr<const DataFile> file) {
-    // A view at the end follows the file as it grows.
-    const bool atEnd = m_tools->rowWindow()->atEnd();
-    const auto before = m_model->file();
-    m_model->showGrownFile(file);
-    if (before)
-        widenColumns(before->widestFields(), file->widestFields());
-    showRecordCount(file.get());
-    if (atEnd)
-        m_tools->rowWindow()->showEnd();
-}
-
-void TfQuorvel::showOutdated(FileChange change) {
-    m_outdated = QuorvelConst::outdatedNotice(change);
-    showNotice(m_model->file().get());
-    btnReload->show();
-    layOutGrid();
+    m_openedFile->follow();
 }
 
 void TfQuorvel::btnReloadClick() {
@@ -314,37 +248,9 @@ void TfQuorvel::forgetType() {
 }
 
 void TfQuorvel::restoreLastType() {
-    const int index = typeIndexNamed(Settings::lastType());
+    const int index = cmbxFileType->indexNamed(Settings::lastType());
     if (index >= 0)
         selectType(index);
-}
-
-int TfQuorvel::typeIndexNamed(const QString& typeName) const {
-    // Names are compared as the describer stores them: "Monthly Sales" finds
-    // "Monthly_Sales"; an exact match comes before one in another case.
-    const QString wanted = NormalizeTypeName(typeName);
-    if (wanted.isEmpty())
-        return -1;
-    const auto find = [this, &wanted](Qt::CaseSensitivity sensitivity) {
-        for (int i = 0; i < cmbxFileType->count(); ++i) {
-            if (NormalizeTypeName(cmbxFileType->itemText(i)).compare(wanted, sensitivity) == 0)
-                return i;
-        }
-        return -1;
-    };
-    const int exact = find(Qt::CaseSensitive);
-    return exact >= 0 ? exact : find(Qt::CaseInsensitive);
-}
-
-int TfQuorvel::typeIndexForFile(const QString& path) const {
-    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
-    if (description.isEmpty() || !QFileInfo(description).isFile())
-        return -1;
-    for (int i = 0; i < cmbxFileType->count(); ++i) {
-        if (TypeStore::descriptionPath(trimmed(cmbxFileType->itemText(i))) == description)
-            return i;
-    }
-    return -1;
 }
 
 void TfQuorvel::btnOpenFileClick() {
@@ -396,12 +302,12 @@ void TfQuorvel::openAtStart(const QString& path, const QString& typeName) {
 void TfQuorvel::openFileFrom(const QString& path, const QString& typeName) {
     int index = -1;
     if (!typeName.isEmpty()) {
-        index = typeIndexNamed(typeName);
+        index = cmbxFileType->indexNamed(typeName);
         if (index < 0)
             showMessage(MessageKind::Warning,
                         QString::fromLatin1(QuorvelConst::kNoSuchTypeFormat).arg(typeName));
     }
-    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
+    openUnderType(index >= 0 ? index : cmbxFileType->indexForFile(path), path);
 }
 
 void TfQuorvel::openUnderType(int typeIndex, const QString& path) {
@@ -443,41 +349,6 @@ std::shared_ptr<const DataFile> TfQuorvel::loadWithProgress(const LoadRequest& r
         [&request, &progress] { return loadDataFile(request, &progress); });
 }
 
-TfQuorvel::ShownFile TfQuorvel::releaseLargeFile() {
-    ShownFile shown;
-    const auto file = m_model->file();
-    if (!file || file->textSize() < largeFileSize)
-        return shown;
-    shown.filledColumns = m_model->filledColumns();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        shown.widths.push_back(strgrd->columnWidth(c));
-    shown.released = true;
-    return shown;
-}
-
-void TfQuorvel::restore(const ShownFile& shown) {
-    if (!shown.released)
-        return;
-    std::shared_ptr<const DataFile> file;
-    try {
-        LoadProgress progress;
-        file = loadWithProgress(m_shownRequest, progress);
-    } catch (const PlatformError&) {
-        // Gone as well: the grid is left empty.
-    }
-    if (!file) {
-        ClearGrid();
-        showRecordCount(nullptr);
-        return;
-    }
-    m_model->showFile(file, shown.filledColumns);
-    m_order->reset();
-    followShownFile();
-    showRecordCount(file.get()); // the file may have changed on disk since it was shown
-    for (int c = 0; c < int(shown.widths.size()); ++c)
-        strgrd->setColumnWidth(c, shown.widths[std::size_t(c)]);
-}
-
 bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
     LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
@@ -487,9 +358,7 @@ bool TfQuorvel::LoadDataFile() {
     request.headerLine = m_split.headerLine;
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
-    const ShownFile shown = releaseLargeFile();
-    if (shown.released)
-        m_model->clearRows(0);
+    m_openedFile->releaseIfLarge(largeFileSize);
     std::shared_ptr<const DataFile> file;
     try {
         LoadProgress progress;
@@ -497,22 +366,34 @@ bool TfQuorvel::LoadDataFile() {
             loadObserver(request, progress);
         file = loadWithProgress(request, progress);
     } catch (...) {
-        restore(shown);
+        restoreReleasedFile();
         throw;
     }
     if (!file) {
-        restore(shown);
+        restoreReleasedFile();
         return false;
     }
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
-    m_model->showFile(file, std::min(NumberOfColumns, kSlotCount));
-    m_order->reset();
-    m_shownRequest = request;
-    followShownFile();
+    m_openedFile->show(file, request, std::min(NumberOfColumns, kSlotCount));
     showRecordCount(file.get());
     showHeaderCaptions(*file);
     return true;
+}
+
+void TfQuorvel::restoreReleasedFile() {
+    switch (m_openedFile->restore()) {
+    case OpenedFile::Restored::Nothing:
+        break;
+    case OpenedFile::Restored::Shown:
+        // The file may have changed on disk since it was shown.
+        showRecordCount(m_model->file().get());
+        break;
+    case OpenedFile::Restored::Gone:
+        ClearGrid();
+        showRecordCount(nullptr);
+        break;
+    }
 }
 
 TypeStore::TypeDescription TfQuorvel::SplitDescriptionFor(const QString& path) const {
@@ -539,11 +420,11 @@ void TfQuorvel::showNotice(const DataFile* file) {
              : QString();
     if (file && m_guess)
         notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
-    if (file && !m_outdated.isEmpty())
-        notice = (m_outdated + u' ' + notice).trimmed();
+    if (file && m_openedFile->change())
+        notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->setVisible(!notice.isEmpty());
-    layOutGrid();
+    m_area->layOut();
 }
 
 void TfQuorvel::showHeaderCaptions(const DataFile& file) {
@@ -587,78 +468,8 @@ void TfQuorvel::widenColumns(const std::vector<int>& before, const std::vector<i
     }
 }
 
-void TfQuorvel::setUpRecentFiles() {
-    m_recentFiles = new QMenu(btnRecentFiles);
-    btnRecentFiles->setMenu(m_recentFiles);
-    connect(m_recentFiles, &QMenu::aboutToShow, this, [this] { fillRecentFilesMenu(); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    connect(shortcut, &QShortcut::activated, btnRecentFiles, &QToolButton::showMenu);
-}
-
-void TfQuorvel::fillRecentFilesMenu() {
-    m_recentFiles->clear();
-    const QList<Settings::RecentFile> files = Settings::recentFiles();
-    if (files.isEmpty())
-        m_recentFiles->addAction(QString::fromLatin1(QuorvelConst::kNoRecentFiles))
-            ->setEnabled(false);
-    for (int i = 0; i < files.size(); ++i) {
-        QString shown = files[i].path;
-        shown.replace(u'&', QStringLiteral("&&"));
-        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown) : shown;
-        const Settings::RecentFile file = files[i];
-        // Opened once the menu has closed, so that its messages and progress
-        // come up over the window.
-        connect(
-            m_recentFiles->addAction(text), &QAction::triggered, this,
-            [this, file] {
-                runHandler([this, &file] { openRecentFile(file.path, file.typeName); });
-            },
-            Qt::QueuedConnection);
-    }
-}
-
 void TfQuorvel::openRecentFile(const QString& path, const QString& typeName) {
-    if (!QFileInfo::exists(path)) {
-        Settings::removeRecentFile(path);
-        showMessage(MessageKind::Warning,
-                    QString::fromLatin1(QuorvelConst::kRecentFileGoneFormat).arg(path));
-        return;
-    }
-    const int index = typeIndexNamed(typeName);
-    openUnderType(index >= 0 ? index : typeIndexForFile(path), path);
-}
-
-namespace {
-
-// The local files among the addresses a drag carries, in order.
-QStringList localFiles(const QMimeData* data) {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url.toLocalFile());
-    }
-    return files;
-}
-
-} // namespace
-
-// Nothing is taken while a dialog or a load's progress holds the window.
-void TfQuorvel::dragEnterEvent(QDragEnterEvent* event) {
-    if (!QApplication::activeModalWidget() && !localFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TfQuorvel::dropEvent(QDropEvent* event) {
-    const QStringList files = localFiles(event->mimeData());
-    if (files.isEmpty() || QApplication::activeModalWidget())
-        return;
-    event->acceptProposedAction();
-    // The drop completes first: the file manager is not kept waiting while the
-    // file loads or a message is read.
-    QTimer::singleShot(0, this,
-                       [this, files] { runHandler([this, &files] { openDropped(files); }); });
+    m_recentFiles->choose({path, typeName});
 }
 
 void TfQuorvel::openDropped(const QStringList& paths) {
@@ -703,8 +514,8 @@ void TfQuorvel::saveGuessedType() {
     ShowFileTypeDescriber(QString(), FileTypeName, &*m_guess);
     FillTypeList();
     // Once saved under any name, the file is shown under that type.
-    const int saved = typeIndexForFile(DataFilePath);
-    const int named = saved >= 0 ? saved : typeIndexNamed(FileTypeName);
+    const int saved = cmbxFileType->indexForFile(DataFilePath);
+    const int named = saved >= 0 ? saved : cmbxFileType->indexNamed(FileTypeName);
     if (named < 0)
         return;
     m_guess.reset();

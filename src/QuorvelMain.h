@@ -12,13 +12,15 @@
 #include <QWidget>
 #include <vector>
 
+class FileDrops;
 class FilterBar;
 class FindBar;
+class GridArea;
 class GridModel;
 class GridOrder;
-class QMenu;
 class GridTools;
-class FileFollower;
+class OpenedFile;
+class RecentFiles;
 
 // The main window: the type choice, the grid with the data file being viewed,
 // and the buttons that open the other windows. It holds the state of what is
@@ -98,19 +100,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ShownFile;
     std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request,
                                                      LoadProgress& progress);
-    ShownFile releaseLargeFile();
-    void restore(const ShownFile& shown);
+    // After a load that failed or was cancelled: brings back a large file let go
+    // for it, or clears the grid when that cannot be read again.
+    void restoreReleasedFile();
     void showRecordCount(const DataFile* file);
     void showNotice(const DataFile* file);
     // The current type's captions 1..count, missing where none is stored.
@@ -122,6 +120,7 @@ private:
     void showHeaderCaptions(const DataFile& file);
     void connectHandlers();
     void setUpOrder();
+    void setUpOpenedFile();
     // False when the user cancelled the load; throws PlatformError when the file
     // cannot be read.
     bool openDataFile(const QString& path);
@@ -129,37 +128,26 @@ private:
     void selectType(int typeIndex);
     void forgetType();
     void restoreLastType();
-    int typeIndexNamed(const QString& typeName) const;
-    int typeIndexForFile(const QString& path) const;
-    void setUpRecentFiles();
-    void fillRecentFilesMenu();
     void openDropped(const QStringList& paths);
     void useGridColours();
-    // The grid takes the room below the controls, the filter bar when it is open
-    // the top of it, the find bar the bottom.
-    void layOutGrid();
-    // Watches the file now in the grid for changes on disk.
-    void followShownFile();
-    void showGrownFile(std::shared_ptr<const DataFile> file);
-    void showOutdated(FileChange change);
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
     std::optional<TypeGuess::Guess> m_guess; // a type guessed from a file, not saved
     TypeStore::TypeDescription m_split;      // how the file being opened or shown is split
-    LoadRequest m_shownRequest;              // what the file in the grid was loaded with
     QString m_lastDirectory;
     GridModel* m_model = nullptr;
-    QMenu* m_recentFiles = nullptr;
     bool m_centred = false;
     GridTools* m_tools = nullptr;
     FindBar* m_findBar = nullptr;
-    FileFollower* m_follower = nullptr;
-    QString m_outdated; // what is said of a file changed on disk since it was read
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
-    int m_gridTop = 0;
     bool m_placed = false;
+    // Gone before the window's widgets, whose events they watch.
+    std::unique_ptr<FileDrops> m_drops;
+    std::unique_ptr<RecentFiles> m_recentFiles;
+    std::unique_ptr<GridArea> m_area;
+    std::unique_ptr<OpenedFile> m_openedFile;
 };
 
 extern TfQuorvel* fQuorvel;

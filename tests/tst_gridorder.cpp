@@ -1,5 +1,4 @@
 #include "core/work/LoadProgress.h"
-#include "MainWindowDriver.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
 #include "ui/FilterBar.h"
@@ -7,6 +6,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/GridTools.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,32 +28,24 @@ const QByteArray kPeople = "Ann,12,Leeds\n"
                            "Émile,100,Bath\n"
                            "ann,-1,Ely\n";
 
+void writePeopleType(const TestEnvironment& env) {
+    env.writeTypeList("People\r\n");
+    env.writeDescription("People", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=Name\r\n"
+                                   "ElCaption2=Age\r\nElCaption3=Town\r\n");
+}
+
 // A window on screen with a three-column type chosen and bytes open as its file.
-struct OpenWindow {
-    TestEnvironment env;
-    bool typesWritten = [this] {
-        env.writeTypeList("People\r\n");
-        env.writeDescription("People", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=Name\r\n"
-                                       "ElCaption2=Age\r\nElCaption3=Town\r\n");
-        return true;
-    }();
-    TfQuorvel w;
+struct OpenWindow : WindowFixture {
+    OpenWindow() : WindowFixture(writePeopleType) {}
     ~OpenWindow() { GridOrder::workObserver = nullptr; }
 
     bool open(const QByteArray& bytes, const QString& name = "people.csv") {
-        if (!w.isVisible()) {
-            w.show();
-            w.activateWindow();
-            if (!QTest::qWaitForWindowActive(&w) || !chooseType(w, 0))
-                return false;
-            QApplication::setActiveWindow(&w);
-        }
-        openFile(w, env, env.writeFile(name, bytes));
+        if (!w.isVisible() && !showWithType())
+            return false;
+        openBytes(name, bytes);
         return true;
     }
-    GridModel* model() const { return w.gridModel(); }
     QHeaderView* header() const { return w.strgrd->horizontalHeader(); }
-    QModelIndex current() const { return w.strgrd->currentIndex(); }
     QString currentText() const { return model()->cell(current().row(), 0); }
     void clickCaption(int column) {
         QHeaderView* h = header();
@@ -66,13 +58,6 @@ struct OpenWindow {
         for (int row = 0; row < model()->rowCount(); ++row)
             cells << model()->cell(row, c);
         return cells;
-    }
-    QAction* action(const QString& text) const {
-        for (QAction* action : w.strgrd->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
     }
     void filter(const QString& text, int column = -1) {
         QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);

@@ -1,4 +1,3 @@
-#include "MainWindowDriver.h"
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -7,6 +6,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
 #include "ui/RowWindow.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,49 +29,29 @@ const QByteArray kPeople = "Ann,Smith,Leeds\r\n"
                            "Cy,a\tb,Hull\r\n"
                            "Dee,Ann,Bath\r\n";
 
-// A window on screen, active, with the Books type (three columns) chosen and
-// bytes open as its data file.
-bool writeTypes(const TestEnvironment& env) {
+void writeTypes(const TestEnvironment& env) {
     env.writeTypeList("Books\r\nSales\r\n");
     env.writeDescription("Books", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=First\r\n"
                                   "ElCaption2=Last\r\nElCaption3=Town\r\n");
     env.writeDescription("Sales", "[General]\r\nNumCols=2\r\n[ColNames]\r\nElCaption1=Item\r\n"
                                   "ElCaption2=Price\r\n");
-    return true;
 }
 
-struct OpenWindow {
-    TestEnvironment env;
-    bool typesWritten = writeTypes(env);
-    TfQuorvel w;
+// A window on screen, active, with the Books type (three columns) chosen and
+// bytes open as its data file.
+struct OpenWindow : WindowFixture {
+    OpenWindow() : WindowFixture(writeTypes) {}
 
     bool open(const QByteArray& bytes) {
-        w.show();
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w) || !chooseType(w, 0))
+        if (!showWithType())
             return false;
-        // The offscreen platform leaves the closed drop-down list the active window.
-        QApplication::setActiveWindow(&w);
-        openFile(w, env, env.writeFile("books.csv", bytes));
+        openBytes("books.csv", bytes);
         return true;
     }
     QModelIndex index(int row, int column) const { return w.gridModel()->index(row, column); }
-    QModelIndex current() const { return w.strgrd->currentIndex(); }
-    // The current cell's row among all rows, in and out of the grid's window.
-    qsizetype currentRow() const {
-        const auto cell = w.gridTools()->rowWindow()->current();
-        return cell ? qsizetype(cell->row) : -1;
-    }
     void select(int top, int left, int bottom, int right) {
         w.strgrd->selectionModel()->select(QItemSelection(index(top, left), index(bottom, right)),
                                            QItemSelectionModel::ClearAndSelect);
-    }
-    QAction* action(const QString& text) const {
-        for (QAction* action : w.strgrd->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
     }
     // Runs a search through keys and waits for it to end.
     bool search(const std::function<void()>& keys) {

@@ -1,4 +1,3 @@
-#include "MainWindowDriver.h"
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -7,6 +6,7 @@
 #include "ui/GridModel.h"
 #include "ui/GridTools.h"
 #include "ui/RowWindow.h"
+#include "WindowFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -48,35 +48,25 @@ private:
     const int m_old = GridModel::windowRows;
 };
 
-// A window on screen with the three-column Rows type chosen and the generated
-// file open; the grid's view sees windowRows rows at a time.
-struct GeneratedFile {
-    explicit GeneratedFile(int rows) : windowRows(rows) {}
+void writeRowsType(const TestEnvironment& env) {
+    env.writeTypeList("Rows\r\n");
+    env.writeDescription("Rows", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=Id\r\n"
+                                 "ElCaption2=Number\r\nElCaption3=Name\r\n");
+}
 
-    WindowRows windowRows;
-    TestEnvironment env;
-    TfQuorvel w;
+// A window on screen with the three-column Rows type chosen and the generated
+// file open; the grid's view sees windowRows rows at a time, from before the
+// window is made.
+struct GeneratedFile : WindowRows, WindowFixture {
+    explicit GeneratedFile(int rows) : WindowRows(rows), WindowFixture(writeRowsType) {}
 
     bool open(int count = kRows) {
-        env.writeTypeList("Rows\r\n");
-        env.writeDescription("Rows", "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=Id\r\n"
-                                     "ElCaption2=Number\r\nElCaption3=Name\r\n");
-        w.FillTypeList();
-        w.show();
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w) || !chooseType(w, 0))
+        if (!showWithType())
             return false;
-        QApplication::setActiveWindow(&w);
-        openFile(w, env, env.writeFile("rows.csv", generatedRows(count)));
+        openBytes("rows.csv", generatedRows(count));
         return w.gridModel()->shownRowCount() == std::size_t(count);
     }
-    GridModel* model() const { return w.gridModel(); }
     RowWindow* rowWindow() const { return w.gridTools()->rowWindow(); }
-    // The current cell's row among all rows; -1 when there is none.
-    qsizetype currentRow() const {
-        const auto cell = rowWindow()->current();
-        return cell ? qsizetype(cell->row) : -1;
-    }
     // The first row on screen among all rows.
     qsizetype topRow() const { return qsizetype(model()->shownRow(w.strgrd->rowAt(0))); }
     // The text of the current cell as the view shows it.

@@ -1,8 +1,7 @@
 #include "ui/FileFollower.h"
 
 #include "core/load/DataFileLoader.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "ui/BackgroundWork.h"
 
 FileFollower::FileFollower(QObject* parent) : QObject(parent) {
     m_timer.setInterval(kIntervalMs);
@@ -32,7 +31,7 @@ void FileFollower::checkNow() {
     }
     // Whatever indexing throws (a file too large by now) asks for a new load.
     m_growing = m_file;
-    m_growth.setFuture(QtConcurrent::run([file = m_file]() -> std::shared_ptr<const DataFile> {
+    m_growth.setFuture(startWatchedWork([file = m_file]() -> std::shared_ptr<const DataFile> {
         try {
             return loadGrowth(*file);
         } catch (...) {

@@ -1,10 +1,10 @@
 #include "ui/GridOrder.h"
 
 #include "core/work/LoadProgress.h"
+#include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterBar.h"
 #include "ui/GridModel.h"
-#include "ui/ProgressWait.h"
 #include "ui/RowWindow.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 
 #include "core/rows/ShownSearch.h"
 #include "core/work/LoadProgress.h"
+#include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
-#include "ui/ProgressWait.h"
 #include "ui/RowWindow.h"
 
 #include <array>
@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QWheelEvent>
 #include <vector>
 
@@ -180,7 +179,7 @@ void GridTools::find(SearchDirection direction) {
     m_searchProgress.start();
     Search* search = m_running.get();
     const int columns = m_model->filledColumns();
-    m_search.setFuture(QtConcurrent::run([search, columns, from] {
+    m_search.setFuture(startWatchedWork([search, columns, from] {
         try {
             if (search->order)
                 return findShownCell(*search->file, columns, search->query, *search->order, from,

@@ -1,4 +1,4 @@
-#include "ui/ProgressWait.h"
+#include "ui/BackgroundWork.h"
 
 #include "core/work/LoadProgress.h"
 
@@ -6,6 +6,24 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QThreadPool>
+
+namespace {
+
+// More threads than pieces of work ever run at once (a wait, a search, a growth
+// being indexed); a thread ends after half a minute without work.
+class WorkPool : public QThreadPool {
+public:
+    static constexpr int kMostThreads = 16;
+    WorkPool() { setMaxThreadCount(kMostThreads); }
+};
+
+} // namespace
+
+void startOnWorkPool(std::function<void()> run) {
+    static WorkPool pool;
+    pool.start(std::move(run));
+}
 
 void waitWithProgress(QWidget* parent, const QString& label, LoadProgress& progress,
                       const std::function<bool()>& ready) {
