@@ -1,9 +1,7 @@
 #include "ui/FileTypeComboBox.h"
 
-#include "core/types/TypeStore.h"
-#include "platform/TextCodec.h"
+#include "core/types/TypeChoice.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 
 void FileTypeComboBox::setTypes(const QStringList& types) {
@@ -16,29 +14,18 @@ void FileTypeComboBox::setTypes(const QStringList& types) {
 }
 
 int FileTypeComboBox::indexNamed(const QString& typeName) const {
-    const QString wanted = NormalizeTypeName(typeName);
-    if (wanted.isEmpty())
-        return -1;
-    const auto find = [this, &wanted](Qt::CaseSensitivity sensitivity) {
-        for (int i = 0; i < count(); ++i) {
-            if (NormalizeTypeName(itemText(i)).compare(wanted, sensitivity) == 0)
-                return i;
-        }
-        return -1;
-    };
-    const int exact = find(Qt::CaseSensitive);
-    return exact >= 0 ? exact : find(Qt::CaseInsensitive);
+    return TypeChoice::typeNamed(types(), typeName);
 }
 
 int FileTypeComboBox::indexForFile(const QString& path) const {
-    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
-    if (description.isEmpty() || !QFileInfo(description).isFile())
-        return -1;
-    for (int i = 0; i < count(); ++i) {
-        if (TypeStore::descriptionPath(trimmed(itemText(i))) == description)
-            return i;
-    }
-    return -1;
+    return TypeChoice::typeForFile(types(), path);
+}
+
+QStringList FileTypeComboBox::types() const {
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        texts.append(itemText(i));
+    return texts;
 }
 
 void FileTypeComboBox::hidePopup() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStringList>
 
 // The box of listed file types. It finds the item of a type by its name or by a
 // data file's name, and tells when its drop-down list closes, whether or not the
@@ -20,6 +21,8 @@ public:
     // The item whose type's description is the one named after path's base name
     // (its name up to the first dot); -1 when none.
     int indexForFile(const QString& path) const;
+    // The items' texts, in order.
+    QStringList types() const;
 
     void hidePopup() override;
 

@@ -1,0 +1,82 @@
+#include "core/types/TypeChoice.h"
+
+#include "core/file/DataFile.h"
+#include "platform/PlatformError.h"
+
+#include <QFileInfo>
+
+namespace TypeChoice {
+
+int typeNamed(const QStringList& types, const QString& typeName) {
+    const QString wanted = NormalizeTypeName(typeName);
+    if (wanted.isEmpty())
+        return -1;
+    const auto find = [&](Qt::CaseSensitivity sensitivity) {
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            if (NormalizeTypeName(types[i]).compare(wanted, sensitivity) == 0)
+                return int(i);
+        }
+        return -1;
+    };
+    const int exact = find(Qt::CaseSensitive);
+    return exact >= 0 ? exact : find(Qt::CaseInsensitive);
+}
+
+int typeForFile(const QStringList& types, const QString& path) {
+    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
+    if (description.isEmpty() || !QFileInfo(description).isFile())
+        return -1;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (TypeStore::descriptionPath(trimmed(types[i])) == description)
+            return int(i);
+    }
+    return -1;
+}
+
+Choice chooseType(const QStringList& types, const QString& path, const QString& typeName,
+                  bool* typeNameFound) {
+    int index = typeName.isEmpty() ? -1 : typeNamed(types, typeName);
+    if (typeNameFound)
+        *typeNameFound = index >= 0;
+    if (index < 0)
+        index = typeForFile(types, path);
+    Choice choice;
+    choice.type.numberOfColumns = 0;
+    if (index >= 0) {
+        choice.name = trimmed(types[index]);
+        choice.type = TypeStore::readTypeDescription(choice.name);
+        choice.captions =
+            TypeStore::readCaptions(choice.name, choice.type.numberOfColumns, QString());
+    } else {
+        TypeGuess::Guess guess;
+        try {
+            guess = TypeGuess::guessFromFile(path);
+        } catch (const PlatformError&) {
+            // Loading the file says why it cannot be read.
+        }
+        if (guess.description.numberOfColumns > 0) {
+            choice.name = NormalizeTypeName(ExtractBaseName(path));
+            choice.guessed = true;
+            choice.type = guess.description;
+            choice.captions = guess.captions.mid(0, choice.type.numberOfColumns);
+        }
+    }
+    choice.split = TypeStore::descriptionForDataFile(path).value_or(choice.type);
+    return choice;
+}
+
+QStringList shownCaptions(const Choice& choice, const DataFile& file, int columns) {
+    QStringList captions;
+    const QStringList header = file.hasHeader() ? file.headerCells(columns) : QStringList();
+    for (int c = 0; c < columns; ++c) {
+        const QString stored = trimmed(choice.captions.value(c));
+        if (!stored.isEmpty())
+            captions.append(stored);
+        else
+            captions.append(header.isEmpty() ? QString::fromLatin1(TypeStore::kDefaultCaption)
+                                             : header.value(c));
+    }
+    return captions;
+}
+
+} // namespace TypeChoice
