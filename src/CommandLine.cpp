@@ -11,7 +11,9 @@ QString usageText(const QCommandLineParser& parser) {
     // application exists: the usage line names it as installed.
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(u'\n');
-    text.replace(0, lineEnd, QStringLiteral("Usage: quorvel [options] [FILE]"));
+    text.replace(0, lineEnd,
+                 QStringLiteral("Usage: quorvel [options] [FILE]\n"
+                                "       quorvel --export OUT [export options] FILE"));
     return text;
 }
 
@@ -20,6 +22,73 @@ CommandLine usageError(const QString& problem, const QCommandLineParser& parser)
     result.outcome = CommandLine::Outcome::UsageError;
     result.text = QStringLiteral("quorvel: %1\n%2").arg(problem, usageText(parser));
     return result;
+}
+
+struct ExportOptions {
+    QCommandLineOption to, format, filter, regex, matchCase, sort, noCaptions;
+};
+
+ExportOptions addExportOptions(QCommandLineParser& parser) {
+    const auto option = [](const char* name, const char* description, const char* value = "") {
+        return QCommandLineOption(QLatin1String(name), QLatin1String(description),
+                                  QLatin1String(value));
+    };
+    ExportOptions o{
+        option("export",
+               "Write FILE's rows, as the window would show them, to <out>\n"
+               "(\"-\": the standard output) and exit, without a window.",
+               "out"),
+        option("format",
+               "With --export: csv (the default), tsv, type (the type's own\n"
+               "delimiter and quoting) or original (each record's bytes\n"
+               "as they are in FILE).",
+               "format"),
+        option("filter",
+               "With --export: only the rows with a cell holding <text>;\n"
+               "COLUMN= (a caption or a number) looks in that column only.",
+               "[COLUMN=]text"),
+        option("regex", "With --filter: the text is a regular expression."),
+        option("match-case", "With --filter: letter case must match."),
+        option("sort",
+               "With --export: the rows sorted by COLUMN (a caption or a\n"
+               "number), :desc for highest first.",
+               "COLUMN[:desc]"),
+        option("no-captions", "With --export: no first row of captions."),
+    };
+    for (const QCommandLineOption* each :
+         {&o.to, &o.format, &o.filter, &o.regex, &o.matchCase, &o.sort, &o.noCaptions})
+        parser.addOption(*each);
+    return o;
+}
+
+// Takes the export options into result; what is wrong with them, or nothing.
+QString takeExport(const QCommandLineParser& parser, const ExportOptions& o, CommandLine& result) {
+    const bool exporting = parser.isSet(o.to);
+    for (const QCommandLineOption* each :
+         {&o.format, &o.filter, &o.regex, &o.matchCase, &o.sort, &o.noCaptions}) {
+        if (!exporting && parser.isSet(*each))
+            return QStringLiteral("--%1 goes with --export.").arg(each->names().constFirst());
+    }
+    if (!exporting)
+        return {};
+    CommandLine::Export& e = result.exporting;
+    e.to = parser.value(o.to);
+    e.format = parser.isSet(o.format) ? parser.value(o.format) : QStringLiteral("csv");
+    e.filter = parser.value(o.filter);
+    e.regularExpression = parser.isSet(o.regex);
+    e.matchCase = parser.isSet(o.matchCase);
+    e.sort = parser.value(o.sort);
+    e.captions = !parser.isSet(o.noCaptions);
+    if (e.to.isEmpty())
+        return QStringLiteral("--export needs a file to write, or \"-\".");
+    if (result.file.isEmpty())
+        return QStringLiteral("--export needs the FILE to read.");
+    if (!QStringList{"csv", "tsv", "type", "original"}.contains(e.format))
+        return QStringLiteral("--format is csv, tsv, type or original, not \"%1\".").arg(e.format);
+    if ((e.regularExpression || e.matchCase) && e.filter.isEmpty())
+        return QStringLiteral("--regex and --match-case go with --filter.");
+    result.outcome = CommandLine::Outcome::Export;
+    return {};
 }
 
 } // namespace
@@ -41,6 +110,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        "is FILE's name up to its first dot."),
         QStringLiteral("name"));
     parser.addOption(type);
+    const ExportOptions exporting = addExportOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to show."),
                                  QStringLiteral("[FILE]"));
 
@@ -64,6 +134,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(type) && result.typeName.trimmed().isEmpty())
         return usageError(QStringLiteral("--type needs the name of a type."), parser);
     result.file = files.value(0);
+    if (const QString problem = takeExport(parser, exporting, result); !problem.isEmpty())
+        return usageError(problem, parser);
     return result;
 }
 

@@ -10,14 +10,26 @@ struct CommandLine {
         Help,       // print the usage and exit
         Version,    // print the version and exit
         UsageError, // print what is wrong and exit with a failure status
+        Export,     // write file's rows to exportTo without a window, then exit
     };
     Outcome outcome = Outcome::Run;
     QString typeName; // --type NAME; empty when not given
     QString file;     // FILE; empty when not given
     QString text;     // what Help, Version or UsageError prints
 
+    // --export OUT and the options that go with it.
+    struct Export {
+        QString to;     // OUT; "-" for the standard output
+        QString format; // "csv", "tsv", "type" or "original"
+        QString filter; // [COLUMN=]TEXT; empty: no filter
+        bool regularExpression = false;
+        bool matchCase = false;
+        QString sort; // COLUMN[:desc]; empty: file order
+        bool captions = true;
+    } exporting;
+
     // Whether the program only prints text and ends, without a window.
-    bool endsAtOnce() const { return outcome != Outcome::Run; }
+    bool endsAtOnce() const { return outcome != Outcome::Run && outcome != Outcome::Export; }
     // 0 for Help and Version, 2 for a usage error.
     int exitStatus() const { return outcome == Outcome::UsageError ? 2 : 0; }
 };
