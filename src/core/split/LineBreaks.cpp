@@ -10,7 +10,7 @@
 std::size_t nextBreak(const char* text, std::size_t from, std::size_t end) {
     std::size_t i = from;
 #if QUORVEL_X86
-    for (; sse2Allowed() && i + 16 <= end; i += 16) {
+    for (const bool sse2 = sse2Allowed(); sse2 && i + 16 <= end; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(
             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
