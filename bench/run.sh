@@ -3,15 +3,15 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow, all by default)
+# parts: open quoted find order copy naive limited follow export, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow}
+parts=${*:-open quoted find order copy naive limited follow export}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target quorvel_bench >/dev/null
+cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
 bench=build-bench/bench/quorvel_bench
 data=bench/data
 mkdir -p "$data"
@@ -143,4 +143,28 @@ fi
 if wants follow; then
     echo "== a log written on at 10,000 lines a second while its end is shown, for ten seconds"
     QT_QPA_PLATFORM=offscreen "$bench" follow 2>/dev/null
+fi
+if wants export; then
+    # quorvel --export as a script runs it (a fresh process each time: load,
+    # filter or sort, write), against wc -l and awk doing the same filter to a
+    # file, in the same runs; wall time and peak memory from /usr/bin/time.
+    echo "== exporting: the rows with echo in column 2, and every row sorted by column 1 (numbers)"
+    out=$(mktemp -d)
+    timed() { # label command...
+        local stats
+        stats=$({ /usr/bin/time -f '%e %M' "${@:2}" >/dev/null; } 2>&1 | tail -1)
+        printf '%s_s=%s %s_peak_mb=%s' "$1" "${stats% *}" "$1" "$((${stats#* } / 1024))"
+    }
+    for run in 1 2 3; do
+        cat "$file7" >/dev/null
+        wc_s=$(seconds wc -l "$file7")
+        filtered=$(timed export_filter build-bench/src/quorvel --export "$out/filtered.csv" \
+            --filter 2=echo "$file7")
+        awk_s=$(seconds bash -c 'awk -F, '"'"'$2 ~ /echo/'"'"' "$0" >"$1"' "$file7" "$out/awk.csv")
+        sorted=$(LANG=en_US.UTF-8 timed export_sort build-bench/src/quorvel --export \
+            "$out/sorted.csv" --sort 1 "$file7")
+        printf '    run %s wc_l=%ss awk_filter=%ss rows=%s %s %s\n' "$run" "$wc_s" "$awk_s" \
+            "$(($(wc -l <"$out/filtered.csv") - 1))" "$filtered" "$sorted"
+    done
+    rm -rf "$out"
 fi
