@@ -7,12 +7,11 @@
 #include "core/rows/RowSort.h"
 #include "core/types/TypeChoice.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReader.h"
 #include "platform/PlatformError.h"
 
 #include <cstdio>
 #include <QDir>
-#include <QFile>
-#include <sys/stat.h>
 
 namespace {
 
@@ -64,14 +63,6 @@ std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const QSt
     if (column < 0)
         throw Failure{2, QStringLiteral("--sort: no column \"%1\"").arg(name)};
     return sortRows(file, columns, column, direction);
-}
-
-// Whether path names the same file as other (one that exists).
-bool sameFile(const QString& path, const QString& other) {
-    struct stat a, b;
-    return ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
-           ::stat(QFile::encodeName(other).constData(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
 }
 
 void write(const CommandLine::Export& e, const QString& input, const ExportRows& rows,

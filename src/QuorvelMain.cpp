@@ -70,6 +70,11 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_findBar->hide();
     setTabOrder(btnAbout, m_findBar->textBox());
     m_tools = new GridTools(strgrd, m_model, m_findBar);
+    // Without a type no field is cut: there is no delimiter to write with either.
+    m_tools->setExportSource([this] {
+        return GridTools::ExportSource{
+            DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter, m_split.quoted};
+    });
     setUpOrder();
     m_area = std::make_unique<GridArea>(
         this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});

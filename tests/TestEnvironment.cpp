@@ -19,11 +19,16 @@ TestEnvironment::TestEnvironment()
     DialogSeams::setOpenFileHandler([this](const QString&) {
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     });
+    DialogSeams::setSaveFileHandler([this](const QString& suggestedPath) {
+        suggestedSavePaths.append(suggestedPath);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    });
 }
 
 TestEnvironment::~TestEnvironment() {
     DialogSeams::setMessageHandler({});
     DialogSeams::setOpenFileHandler({});
+    DialogSeams::setSaveFileHandler({});
     QDir::setCurrent(m_previousWorkDir);
     qputenv("XDG_CONFIG_HOME", m_previousConfigHome);
 }

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 // A test's own working directory and configuration directory (XDG_CONFIG_HOME),
-// both temporary, and the answers to message boxes and the open dialog.
+// both temporary, and the answers to message boxes and the open and save dialogs.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -48,6 +48,9 @@ public:
 
     // The open dialog returns the next queued path ("" = cancel).
     QList<QString> openAnswers;
+    // The save dialog likewise; the paths it suggested are kept in order.
+    QList<QString> saveAnswers;
+    QList<QString> suggestedSavePaths;
 
 private:
     QTemporaryDir m_work;

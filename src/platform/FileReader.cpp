@@ -56,12 +56,24 @@ FileIdentity FileReader::now() const {
     return identityOf(info);
 }
 
-bool FileReader::identityAtPath(FileIdentity* identity) const {
+std::optional<FileIdentity> identityAt(const QString& path) {
     struct stat info;
-    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
-        return false;
-    *identity = identityOf(info);
-    return true;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return identityOf(info);
+}
+
+bool sameFile(const QString& path, const QString& other) {
+    const std::optional<FileIdentity> a = identityAt(path);
+    const std::optional<FileIdentity> b = a ? identityAt(other) : std::nullopt;
+    return a && b && a->sameFile(*b);
+}
+
+bool FileReader::identityAtPath(FileIdentity* identity) const {
+    const std::optional<FileIdentity> atPath = identityAt(m_path);
+    if (atPath)
+        *identity = *atPath;
+    return atPath.has_value();
 }
 
 std::ptrdiff_t FileReader::readAt(std::uint64_t offset, char* into, std::size_t size) const {

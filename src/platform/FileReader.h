@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 // Who a file is and how it stood when looked at: a file replaced under its name
@@ -16,6 +17,13 @@ struct FileIdentity {
         return device == other.device && inode == other.inode;
     }
 };
+
+// The file that has path now; nothing when there is none that can be looked at.
+std::optional<FileIdentity> identityAt(const QString& path);
+
+// Whether path and other name the same existing file (the same device and
+// inode): a link and the file it leads to, or two names of one file.
+bool sameFile(const QString& path, const QString& other);
 
 // A regular file opened for reading at any offset, from any thread. The file
 // stays open while the reader lives, so a file renamed or deleted under its name

@@ -14,6 +14,8 @@ const QString kLastFolder = QStringLiteral("Open/LastFolder");
 const QString kRecentFiles = QStringLiteral("RecentFiles");
 const QString kPath = QStringLiteral("Path");
 const QString kType = QStringLiteral("Type");
+const QString kExportFormat = QStringLiteral("Export/Format");
+const QString kExportCrlf = QStringLiteral("Export/CrLf");
 const QString kGeometry = QStringLiteral("MainWindow/Geometry");
 
 // Each access reads the file afresh, so that two Quorvels running at once see
@@ -54,6 +56,22 @@ QByteArray windowGeometry() {
 
 void setWindowGeometry(const QByteArray& geometry) {
     withSettings([&geometry](QSettings& s) { s.setValue(kGeometry, geometry); });
+}
+
+QString exportFormat() {
+    return withSettings([](QSettings& s) { return s.value(kExportFormat).toString(); });
+}
+
+void setExportFormat(const QString& name) {
+    withSettings([&name](QSettings& s) { s.setValue(kExportFormat, name); });
+}
+
+bool exportCrlf() {
+    return withSettings([](QSettings& s) { return s.value(kExportCrlf, false).toBool(); });
+}
+
+void setExportCrlf(bool crlf) {
+    withSettings([crlf](QSettings& s) { s.setValue(kExportCrlf, crlf); });
 }
 
 QString lastFolder() {

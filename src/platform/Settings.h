@@ -35,6 +35,14 @@ QList<RecentFile> recentFiles();
 void addRecentFile(const RecentFile& file);
 void removeRecentFile(const QString& path);
 
+// The format an export of the shown rows used last, by its command-line name
+// ("csv", "tsv", "type", "original"); empty when none.
+QString exportFormat();
+void setExportFormat(const QString& name);
+// Whether the last export ended its lines in CR LF.
+bool exportCrlf();
+void setExportCrlf(bool crlf);
+
 // The main window's size and position as Qt saves them; empty when none.
 QByteArray windowGeometry();
 void setWindowGeometry(const QByteArray& geometry);

@@ -26,6 +26,11 @@ DialogSeams::OpenFileHandler& openFileHandler() {
     return handler;
 }
 
+DialogSeams::SaveFileHandler& saveFileHandler() {
+    static DialogSeams::SaveFileHandler handler;
+    return handler;
+}
+
 class CentredMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -81,6 +86,17 @@ MessageAnswer showBox(const ShownMessage& message) {
     }
 }
 
+// The file dialog, every file listed; empty when the user cancels.
+QString chooseFile(QWidget* parent, const QString& start, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, QString(), start);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(mode);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString captionFor(MessageKind kind) {
     switch (kind) {
     case MessageKind::Error:
@@ -107,13 +123,13 @@ void showErrorReport(const QString& text) {
 QString getOpenFileName(QWidget* parent, const QString& startDirectory) {
     if (const auto& handler = openFileHandler())
         return handler(startDirectory);
-    QFileDialog dialog(parent, QString(), startDirectory);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("All files (*)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return chooseFile(parent, startDirectory, QFileDialog::AcceptOpen);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& suggestedPath) {
+    if (const auto& handler = saveFileHandler())
+        return handler(suggestedPath);
+    return chooseFile(parent, suggestedPath, QFileDialog::AcceptSave);
 }
 
 void runHandler(const std::function<void()>& handler) {
@@ -145,5 +161,8 @@ void setMessageHandler(MessageHandler handler) {
 }
 void setOpenFileHandler(OpenFileHandler handler) {
     openFileHandler() = std::move(handler);
+}
+void setSaveFileHandler(SaveFileHandler handler) {
+    saveFileHandler() = std::move(handler);
 }
 } // namespace DialogSeams

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// Message boxes, the open dialog and the default error report, each with a seam
+// Message boxes, the open and save dialogs and the default error report, each with a seam
 // through which tests answer them without a person.
 
 enum class MessageKind { Error, Warning, Information };
@@ -32,6 +32,11 @@ void showErrorReport(const QString& text);
 // Empty when the user cancels.
 QString getOpenFileName(QWidget* parent, const QString& startDirectory);
 
+// The save dialog: all files listed, starting at suggestedPath (a folder and a
+// name); it asks before an existing file is replaced. Empty when the user
+// cancels.
+QString getSaveFileName(QWidget* parent, const QString& suggestedPath);
+
 // Runs a handler; a failure that escapes it is shown by the default error report
 // and the handler stops there. No exception gets past this point.
 void runHandler(const std::function<void()>& handler);
@@ -42,7 +47,9 @@ void centreOnScreen(QWidget* window);
 namespace DialogSeams {
 using MessageHandler = std::function<MessageAnswer(const ShownMessage&)>;
 using OpenFileHandler = std::function<QString(const QString& startDirectory)>;
+using SaveFileHandler = std::function<QString(const QString& suggestedPath)>;
 // An empty handler restores the real dialog.
 void setMessageHandler(MessageHandler handler);
 void setOpenFileHandler(OpenFileHandler handler);
+void setSaveFileHandler(SaveFileHandler handler);
 } // namespace DialogSeams

@@ -1,9 +1,13 @@
 #include "ui/GridTools.h"
 
+#include "core/rows/RowExport.h"
 #include "core/rows/ShownSearch.h"
 #include "core/work/LoadProgress.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileReader.h"
 #include "ui/BackgroundWork.h"
 #include "ui/Dialogs.h"
+#include "ui/ExportDialog.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
 #include "ui/RowWindow.h"
@@ -14,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -73,6 +79,12 @@ GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridTools::offerColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerColumns);
     offerColumns();
+    // A file is shown through a reset, and let go of with the rows cleared.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerExport);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &GridTools::offerExport);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &GridTools::offerExport);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GridTools::offerExport);
+    offerExport();
 }
 
 GridTools::~GridTools() {
@@ -99,6 +111,8 @@ void GridTools::createActions() {
                                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
                                    [this] { copySelection(true); });
     m_copyWithCaptions->setShortcutContext(Qt::WidgetShortcut);
+    m_export = addAction(QStringLiteral("&Export Shown Rows..."),
+                         {QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { exportShown(); });
     auto* separator = new QAction(m_grid);
     separator->setSeparator(true);
     m_grid->addAction(separator);
@@ -153,6 +167,67 @@ void GridTools::copySelection(bool withCaptions) {
                                [&] { return copiedText(*block, rows, withThese, &progress); });
     if (text)
         QApplication::clipboard()->setText(*text);
+}
+
+void GridTools::offerExport() {
+    m_export->setEnabled(m_model->file() != nullptr);
+}
+
+void GridTools::exportShown() {
+    const std::shared_ptr<const DataFile> file = m_model->file();
+    if (!file || !m_exportSource)
+        return;
+    const ExportSource source = m_exportSource();
+    QWidget* window = m_grid->window();
+    const std::optional<ExportChoice> choice = ExportDialog::ask(window, source.typeDelimiter);
+    if (!choice)
+        return;
+    // Beside the file shown, named after it; its own suffix for its own formats.
+    const QFileInfo shown(source.path);
+    const QString suffix = choice->format == ExportFormat::Csv   ? QStringLiteral("csv")
+                           : choice->format == ExportFormat::Tsv ? QStringLiteral("tsv")
+                                                                 : shown.suffix();
+    const QString suggested =
+        shown.dir().filePath(shown.completeBaseName() + QStringLiteral("-shown") +
+                             (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    const QString path = getSaveFileName(window, suggested);
+    if (path.isEmpty())
+        return;
+    const QString named = QDir::toNativeSeparators(path);
+    if (sameFile(path, source.path)) {
+        showMessage(MessageKind::Error,
+                    QStringLiteral("Will not write over %1, the file shown").arg(named));
+        return;
+    }
+    ExportSettings settings;
+    settings.format = choice->format;
+    settings.captions = choice->captions;
+    settings.crlf = choice->crlf;
+    settings.typeDelimiter = source.typeDelimiter;
+    settings.typeQuoted = source.typeQuoted;
+    // The order and the file are held here: the grid may change once the work ends.
+    const std::shared_ptr<const RowOrder> order = m_model->order();
+    const ExportRows rows{*file, order.get(), m_model->columnCount(), m_model->captions()};
+    LoadProgress progress;
+    if (exportObserver)
+        exportObserver(progress);
+    AtomicWriter out(path);
+    const bool written = runWithProgress(
+        m_grid, QStringLiteral("Exporting %L1 rows ...").arg(m_model->shownRowCount()), progress,
+        [&] {
+            return out.open() &&
+                   exportRows(
+                       rows, settings,
+                       [&out](QByteArrayView piece) {
+                           return out.write(piece.data(), std::size_t(piece.size()));
+                       },
+                       &progress) &&
+                   out.commit();
+        });
+    // A cancelled export leaves nothing behind: the writer takes its temporary file away.
+    if (!written && !progress.cancelled())
+        showMessage(MessageKind::Error,
+                    QStringLiteral("Cannot write %1: %2").arg(named, out.reason()));
 }
 
 void GridTools::find(SearchDirection direction) {

@@ -3,10 +3,12 @@
 #include "core/rows/CellSearch.h"
 #include "core/rows/CopiedText.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 class FindBar;
@@ -18,9 +20,10 @@ class RowWindow;
 class QWidget;
 
 // What the user does with the grid besides looking at it: copying the selection
-// as a block a spreadsheet pastes, finding cells (off the GUI thread), going to a
-// row, the row numbers beside it, and zooming its text. The actions' shortcuts
-// work anywhere in the grid's window; the grid's context menu offers them.
+// as a block a spreadsheet pastes, exporting the rows shown to a file, finding
+// cells (off the GUI thread), going to a row, the row numbers beside it, and
+// zooming its text. The actions' shortcuts work anywhere in the grid's window;
+// the grid's context menu offers them.
 class GridTools : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,24 @@ public:
     static constexpr int kDesignedRowHeight = 24;
 
     QAction* copyAction() const { return m_copy; }
+    QAction* exportAction() const { return m_export; }
+
+    // What an export needs to know of the file shown that the grid does not.
+    struct ExportSource {
+        QString path;          // the file shown, never written over
+        QString typeDelimiter; // the type's delimiter; empty without a type
+        bool typeQuoted = false;
+    };
+    // The window tells where the file shown comes from.
+    void setExportSource(std::function<ExportSource()> source) {
+        m_exportSource = std::move(source);
+    }
+    // Called as each export begins, with its progress; tests cancel it through it.
+    static inline std::function<void(LoadProgress&)> exportObserver;
+
+    // Asks how and where, then writes the rows shown, filtered and sorted, with
+    // every column under the captions shown.
+    void exportShown();
 
     // The selection's rectangle; the current cell when nothing is selected.
     std::optional<CellBlock> selectedBlock() const;
@@ -73,6 +94,7 @@ private:
     void searchFinished();
     void setZoomStep(int step);
     void offerColumns();
+    void offerExport();
 
     QTableView* m_grid;
     QWidget* m_viewport;
@@ -82,6 +104,8 @@ private:
     QAction* m_copy = nullptr;
     QAction* m_copyWithCaptions = nullptr;
     QAction* m_rowNumbers = nullptr;
+    QAction* m_export = nullptr;
+    std::function<ExportSource()> m_exportSource;
 
     struct Search;
     std::unique_ptr<Search> m_running;
