@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QStringList lines = decodeLines(text);
     const QList<ReferenceSplit::Record> records =
-        ReferenceSplit::read(lines.join(u'\n') + u'\n', ReferenceSplit::unquoted(delimiter));
+        ReferenceSplit::read(ReferenceSplit::linesText(lines), ReferenceSplit::unquoted(delimiter));
     FUZZ_CHECK(records.size() == lines.size(), shown(lines));
     FUZZ_CHECK(file->lineCount() == std::size_t(lines.size()),
                QStringLiteral("%1 lines, %2 expected").arg(file->lineCount()).arg(lines.size()));

@@ -26,6 +26,14 @@ inline Options unquoted(const QString& delimiter) {
     return options;
 }
 
+// Lines as one text, each ended by a line feed (none for no lines).
+inline QString linesText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + u'\n';
+    return text;
+}
+
 struct Record {
     QStringList raw;         // the fields as they stand, quotes included; empty without a delimiter
     QList<qsizetype> starts; // where each field starts in the text

@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(file->encoding(), encoding);
         const int filled = std::min(columns, kSlotCount);
         const QList<ReferenceSplit::Record> records = ReferenceSplit::read(
-            lines.join(u'\n') + u'\n', ReferenceSplit::unquoted(delimiterText));
+            ReferenceSplit::linesText(lines), ReferenceSplit::unquoted(delimiterText));
         QCOMPARE(records.size(), lines.size());
         std::vector<QStringList> expected;
         for (const ReferenceSplit::Record& r : records)
