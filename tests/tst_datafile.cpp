@@ -17,6 +17,43 @@
 class TestDataFile : public QObject {
     Q_OBJECT
 private slots:
+    // Records copied out in any order and any spread (runs close together that
+    // are read in one go, lone ones far apart, one long record) are the file's
+    // bytes, in the order asked.
+    void copiedRowsAreTheRecords() {
+        TestEnvironment env;
+        QByteArray text;
+        for (int i = 0; i < 60'000; ++i)
+            text += "r" + QByteArray::number(i) + ",\"q\"\"" + QByteArray(i % 37, 'x') + "\"\r\n";
+        text += "long," + QByteArray(3 << 20, 'y') + "\n";
+        LoadRequest request(env.writeFile("c.csv", text), QStringLiteral(","), 2);
+        request.quoted = true;
+        const auto file = loadDataFile(request);
+        QVERIFY(file && file->lineCount() == 60'001);
+        std::vector<std::size_t> records;
+        for (std::size_t r = 1000; r < 9000; r += 3) // close together, read as spans
+            records.push_back(r);
+        for (std::size_t r = 9000; r < 60'000; r += 997) // far apart, one by one
+            records.push_back(r);
+        records.push_back(60'000);
+        records.push_back(5);
+        std::reverse(records.begin() + 100, records.begin() + 200); // out of order too
+        const auto copier = file->text().rangeCopier();
+        std::vector<char> buffer;
+        const std::optional<RowBlock> block =
+            file->copiedRows(*copier, records.data(), records.size(), buffer);
+        QVERIFY(block);
+        QCOMPARE(block->size(), records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const ByteSpan r = block->records[k];
+            const QString copied =
+                QString::fromUtf8(block->text + r.begin, qsizetype(r.end - r.begin));
+            if (copied != file->lineText(records[k]))
+                QCOMPARE(copied, file->lineText(records[k]));
+            QCOMPARE(block->cells(k, 2), file->cells(records[k], 2));
+        }
+    }
+
     void aQuotedHeaderPastTheMiddleIsOneRecord() {
         // The file is read in two halves; the second begins inside the header's
         // quotes, after a line break that belongs to the header.

@@ -169,6 +169,44 @@ RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<ch
     return block;
 }
 
+std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const std::size_t* records,
+                                             std::size_t count, std::vector<char>& buffer) const {
+    std::vector<TextRange> ranges(count);
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto [start, next] = startAndNext(std::min(records[k], m_lineCount));
+        ranges[k] = {start, next};
+        total += next - start;
+    }
+    buffer.resize(total);
+    if (!copier.copy(ranges.data(), count, buffer.data()))
+        return std::nullopt;
+    RowBlock block;
+    block.text = buffer.data();
+    block.rule = m_rule;
+    block.rule.literalQuote = Quoting::kNoLiteral;
+    block.encoding = m_encoding;
+    block.records.resize(count);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t begin = ranges[k].begin, size = ranges[k].end - begin;
+        if (m_rule.literalQuote >= begin && m_rule.literalQuote - begin < size)
+            block.rule.literalQuote = at + (m_rule.literalQuote - begin);
+        at += size;
+    }
+    // As rowsInto ends them: at the break, or the first one outside quotes where
+    // comment lines may follow.
+    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
+    at = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t next = at + (ranges[k].end - ranges[k].begin);
+        block.records[k] = {at, nextFollowsBreak ? endBeforeBreak(block.text, at, next)
+                                                 : recordEnd(block.text, at, next, block.rule)};
+        at = next;
+    }
+    return block;
+}
+
 void DataFile::scan(std::size_t first, std::size_t last,
                     const std::function<bool(const RowBlock&)>& visit,
                     std::size_t blockBytes) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,13 @@ public:
 
     // Records first..first+count-1 (fewer at the file's end) as one block.
     RowBlock rows(std::size_t first, std::size_t count) const;
+    // The records numbered records[0..count), in that order, as one block whose
+    // text is their bytes copied into buffer through copier (see
+    // TextSource::rangeCopier); fastest with the numbers ascending. Nothing when
+    // the text no longer holds them. The block is valid while buffer is left as
+    // it is.
+    std::optional<RowBlock> copiedRows(const RangeCopier& copier, const std::size_t* records,
+                                       std::size_t count, std::vector<char>& buffer) const;
     // Hands visit the records [first, last) in order, a block of about
     // blockBytes of text at a time, until visit returns false. Runs on any thread.
     // A block of the default size stays in the processor's cache between being

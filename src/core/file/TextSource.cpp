@@ -4,6 +4,99 @@
 #include "platform/FileReader.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Ranges read one at a time.
+class ReadingCopier final : public RangeCopier {
+public:
+    explicit ReadingCopier(const TextSource& text) : m_text(text) {}
+    bool copy(const TextRange* ranges, std::size_t count, char* out) const override {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t n = ranges[i].end - ranges[i].begin;
+            const TextPiece piece = m_text.read(ranges[i].begin, ranges[i].end);
+            if (piece.size != n)
+                return false;
+            std::memcpy(out, piece.data, n);
+            out += n;
+        }
+        return true;
+    }
+
+private:
+    const TextSource& m_text;
+};
+
+// Ranges read from a file: those close together by reading what they span in
+// one call, those far apart out of the file mapped, which costs far less than
+// a call each. The file stays open while the copier lives.
+class FileCopier final : public RangeCopier {
+public:
+    FileCopier(std::shared_ptr<const FileReader> reader, std::size_t size)
+        : m_reader(std::move(reader)), m_mapped(m_reader->descriptor(), size) {}
+    bool valid() const { return m_mapped.valid(); }
+
+    bool copy(const TextRange* ranges, std::size_t count, char* out) const override {
+        std::vector<char> span;
+        for (std::size_t i = 0; i < count;) {
+            const std::size_t j = closeAfter(ranges, i, count);
+            const std::size_t bytes = sizeOf(ranges + i, j - i);
+            const bool read = ranges[j - 1].end - ranges[i].begin >= kReadAtLeast;
+            if (!(read ? readSpan(ranges + i, j - i, span, out)
+                       : m_mapped.copy(ranges + i, j - i, out)))
+                return false;
+            out += bytes;
+            i = j;
+        }
+        return true;
+    }
+
+private:
+    // Ranges this close after the one before are read with it, up to a span
+    // of kSpan; a span is read in one call when it is at least kReadAtLeast.
+    static constexpr std::size_t kClose = 4096;
+    static constexpr std::size_t kSpan = std::size_t(1) << 20;
+    static constexpr std::size_t kReadAtLeast = std::size_t(64) << 10;
+
+    // Where the run of ranges close together that starts at i ends.
+    static std::size_t closeAfter(const TextRange* ranges, std::size_t i, std::size_t count) {
+        std::size_t j = i + 1;
+        while (j < count && ranges[j].begin >= ranges[j - 1].end &&
+               ranges[j].begin - ranges[j - 1].end <= kClose &&
+               ranges[j].end - ranges[i].begin <= kSpan)
+            ++j;
+        return j;
+    }
+    static std::size_t sizeOf(const TextRange* ranges, std::size_t count) {
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            bytes += ranges[k].end - ranges[k].begin;
+        return bytes;
+    }
+    bool readSpan(const TextRange* ranges, std::size_t count, std::vector<char>& span,
+                  char* out) const {
+        const std::size_t begin = ranges[0].begin, size = ranges[count - 1].end - begin;
+        span.resize(size);
+        if (m_reader->readAt(begin, span.data(), size) != std::ptrdiff_t(size))
+            return false;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t n = ranges[k].end - ranges[k].begin;
+            std::memcpy(out, span.data() + (ranges[k].begin - begin), n);
+            out += n;
+        }
+        return true;
+    }
+
+    std::shared_ptr<const FileReader> m_reader;
+    MappedFile m_mapped;
+};
+
+} // namespace
+
+std::unique_ptr<const RangeCopier> TextSource::rangeCopier() const {
+    return std::make_unique<ReadingCopier>(*this);
+}
 
 MemoryText::MemoryText(std::shared_ptr<const FileBuffer> buffer, std::size_t size)
     : m_buffer(std::move(buffer)), m_size(size) {}
@@ -56,6 +149,15 @@ FileChange FileText::change() const {
     if (!m_reader->identityAtPath(&atPath) || !atPath.sameFile(m_reader->opened()))
         return FileChange::Replaced;
     return m_judged.size > m_indexedAs.size ? FileChange::Grew : FileChange::None;
+}
+
+std::unique_ptr<const RangeCopier> FileText::rangeCopier() const {
+    if (stillHolds()) {
+        auto mapped = std::make_unique<FileCopier>(m_reader, m_textEnd);
+        if (mapped->valid())
+            return mapped;
+    }
+    return TextSource::rangeCopier();
 }
 
 TextPiece FileText::read(std::size_t begin, std::size_t end) const {

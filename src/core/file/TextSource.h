@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/FileReader.h"
+#include "platform/MappedFile.h"
 
 class FileBuffer;
 
@@ -26,6 +27,18 @@ enum class FileChange {
     Replaced, // its name now names another file; the one read is still open
 };
 
+// A range [begin, end) of a text.
+using TextRange = MappedFile::Range;
+
+// Copies many ranges of a text that lie far apart, for as long as it lives.
+class RangeCopier {
+public:
+    virtual ~RangeCopier() = default;
+    // The bytes of ranges[0..count) one after another into out (room for all of
+    // them); false when the text no longer holds them all.
+    virtual bool copy(const TextRange* ranges, std::size_t count, char* out) const = 0;
+};
+
 // Where a data file's text comes from when its rows are wanted. Read from any
 // thread.
 class TextSource {
@@ -42,6 +55,9 @@ public:
     }
     // How the file behind the text stands now; text in memory never changes.
     virtual FileChange change() const { return FileChange::None; }
+    // A copier of ranges of this text: through read() unless the text has a
+    // faster way.
+    virtual std::unique_ptr<const RangeCopier> rangeCopier() const;
 };
 
 // Text held in memory (decoded text, and tests).
@@ -69,6 +85,9 @@ public:
     TextPiece readInto(std::size_t begin, std::size_t end,
                        std::vector<char>& buffer) const override;
     FileChange change() const override;
+    // Copies ranges close together by reading them, far apart ones through the
+    // file mapped: a sorted view's records lie all over it.
+    std::unique_ptr<const RangeCopier> rangeCopier() const override;
 
     const std::shared_ptr<const FileReader>& reader() const { return m_reader; }
     std::size_t blockSize() const { return m_blockSize; }
