@@ -6,10 +6,13 @@
 #include "core/rows/RowExport.h"
 #include "core/rows/RowFilter.h"
 #include "core/rows/RowSort.h"
+#include "platform/PlatformError.h"
+#include "RandomText.h"
 #include "ReferenceSplit.h"
 #include "TestEnvironment.h"
 
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,26 @@ QList<QStringList> shownCells(const DataFile& file, const RowOrder* order, int c
     for (std::size_t row = 0; row < count; ++row)
         rows.append(file.cells(order ? (*order)[row] : row, columns));
     return rows;
+}
+
+// What the export must write for rows: each row's cells as the grid shows them
+// made a line by exportLine, or the record's own bytes.
+QByteArray expectedLines(const DataFile& file, const RowOrder* order, int columns,
+                         const ExportSettings& settings) {
+    QByteArray out;
+    const std::size_t count = order ? order->size() : file.lineCount();
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::size_t record = order ? (*order)[row] : row;
+        if (settings.format == ExportFormat::OriginalRecords) {
+            const RowBlock block = file.rows(record, 1);
+            const ByteSpan r = block.records[0];
+            out.append(block.text + r.begin, qsizetype(r.end - r.begin));
+        } else {
+            out += exportLine(file.cells(record, columns), settings);
+        }
+        out += settings.crlf ? "\r\n" : "\n";
+    }
+    return out;
 }
 
 } // namespace
@@ -117,6 +140,100 @@ private slots:
             readBack << cells;
         }
         QCOMPARE(readBack, shownCells(*file, rows, columns, captions));
+    }
+
+    // Lines are made from the records' bytes where they can be: on random text of
+    // every kind (quotes, stray and unclosed ones, comments, accented UTF-8,
+    // Windows-1252, a delimiter of several bytes), in file order and sorted, they
+    // are what exportLine makes of the cells the grid shows.
+    void linesAreTheShownCells_data() {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<int>("seed");
+        int seed = 1;
+        for (const char* flavour : {"ascii", "utf8", "1252"}) {
+            for (const bool quoted : {false, true}) {
+                for (const char* delimiter : {",", "::"}) {
+                    const QString name = QStringLiteral("%1 %2 %3")
+                                             .arg(flavour, quoted ? "quoted" : "plain", delimiter);
+                    QTest::newRow(qPrintable(name))
+                        << QString(flavour) << QString(delimiter) << quoted
+                        << QString(quoted ? "#" : "") << seed++;
+                }
+            }
+        }
+    }
+    void linesAreTheShownCells() {
+        QFETCH(QString, flavour);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, quoted);
+        QFETCH(QString, comment);
+        QFETCH(int, seed);
+        QRandomGenerator random{quint32(seed)};
+        TestEnvironment env;
+        QByteArray text = quoted ? RandomText::quoted(random, delimiter.toUtf8(), flavour, 40'000)
+                                 : RandomText::plain(random, delimiter.toUtf8(), flavour, 40'000);
+        if (flavour == u"1252") // bytes that would be UTF-8 too, in a file that is not
+            text.prepend("\xC3\xBC" + delimiter.toUtf8() + "\xFC\n");
+        LoadRequest request{env.writeFile("random.txt", text), delimiter, 6};
+        request.quoted = quoted;
+        request.commentPrefix = comment;
+        const auto file = loadDataFile(request);
+        QVERIFY(file && file->lineCount() > 100);
+        const std::optional<RowOrder> sorted = sortRows(*file, 6, 1, SortDirection::Descending);
+        QVERIFY(sorted);
+        for (const ExportFormat format :
+             {ExportFormat::Csv, ExportFormat::TypeDelimited, ExportFormat::OriginalRecords}) {
+            ExportSettings settings;
+            settings.format = format;
+            settings.captions = false;
+            settings.crlf = format == ExportFormat::Csv;
+            settings.typeDelimiter = delimiter;
+            settings.typeQuoted = quoted;
+            for (const RowOrder* order : {static_cast<const RowOrder*>(nullptr), &*sorted}) {
+                const QByteArray bytes = exported({*file, order, 6, {}}, settings);
+                const QByteArray expected = expectedLines(*file, order, 6, settings);
+                if (bytes != expected) {
+                    const qsizetype at =
+                        std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end())
+                            .first -
+                        bytes.begin();
+                    QCOMPARE(bytes.mid(std::max<qsizetype>(0, at - 40), 80),
+                             expected.mid(std::max<qsizetype>(0, at - 40), 80));
+                }
+            }
+        }
+    }
+
+    // A file cut shorter under the export: the rows no longer there are not made
+    // up; the export fails with a message instead, and the program goes on.
+    void fileCutShorterFails() {
+        TestEnvironment env;
+        QByteArray text;
+        for (int i = 0; i < 100'000; ++i)
+            text += QByteArray::number((i * 7919) % 100'000) + ",some text\n";
+        const QString path = env.writeFile("cut.csv", text);
+        const auto file = loadDataFile({path, ",", 2});
+        QVERIFY(file);
+        const std::optional<RowOrder> sorted = sortRows(*file, 2, 0, SortDirection::Ascending);
+        QVERIFY(sorted);
+        // Mapped, then cut: reading past the new end faults, and the copy says so.
+        const std::unique_ptr<const RangeCopier> copier = file->text().rangeCopier();
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), 100) == 0);
+        std::vector<char> out(64);
+        const TextRange far[] = {{std::size_t(text.size()) - 64, std::size_t(text.size())}};
+        QVERIFY(!copier->copy(far, 1, out.data()));
+        const TextRange near[] = {{0, 10}};
+        QVERIFY(copier->copy(near, 1, out.data()));
+        QCOMPARE(QByteArray(out.data(), 10), text.left(10));
+        ExportSettings settings;
+        for (const RowOrder* order : {static_cast<const RowOrder*>(nullptr), &*sorted}) {
+            QVERIFY_THROWS_EXCEPTION(
+                PlatformError,
+                exportRows({*file, order, 2, {}}, settings, [](QByteArrayView) { return true; }));
+        }
     }
 
     // Original records: each shown record's bytes as they stand in the file.

@@ -1,20 +1,24 @@
 #include "core/rows/RowExport.h"
 
+#include "core/split/CellBytes.h"
 #include "core/split/Quoting.h"
 #include "core/work/LoadProgress.h"
+#include "core/work/Parallel.h"
+#include "platform/PlatformError.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-// Bytes gathered before they are handed to the sink.
-constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
-// Rows of an order read together: their records sorted, and records close to
-// one another read in one block.
-constexpr std::size_t kRowsAtOnce = 65536;
-// Records this close to the one before are read in the same block.
-constexpr std::size_t kNearRecords = 64;
+// Rows one thread makes lines of at a time: their records copied out of the
+// text and their lines, a few MiB, stay small beside the view.
+constexpr std::size_t kRowsAPart = 32768;
 
 QString delimiterOf(const ExportSettings& settings) {
     switch (settings.format) {
@@ -35,105 +39,222 @@ bool quotes(const ExportSettings& settings) {
     return !typeFormat || settings.typeQuoted;
 }
 
-// Gathers the lines and hands them to the sink a piece at a time.
-class Output {
+// Bytes of lines, grown as they are made; the room asked for stays valid until
+// more is asked for.
+class Lines {
 public:
-    Output(const ExportSettings& settings, const ExportSink& sink)
-        : m_settings(settings), m_sink(sink),
-          m_lineEnd(settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")) {
-        m_piece.reserve(kPieceBytes + 4096);
+    char* room(std::size_t n) {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n));
+        return m_bytes.data() + m_size;
+    }
+    void usedUpTo(const char* end) { m_size = std::size_t(end - m_bytes.data()); }
+    void append(const char* bytes, std::size_t n) {
+        if (n == 0)
+            return;
+        std::memcpy(room(n), bytes, n);
+        m_size += n;
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), std::size_t(bytes.size())); }
+    void clear() { m_size = 0; }
+    QByteArrayView bytes() const { return {m_bytes.data(), qsizetype(m_size)}; }
+
+private:
+    std::vector<char> m_bytes;
+    std::size_t m_size = 0;
+};
+
+// What a byte may ask of a field written out.
+enum ByteKind : unsigned char {
+    kQuoteByte = 1,     // a quote
+    kBreakByte = 2,     // CR or LF
+    kHighByte = 4,      // beyond ASCII
+    kDelimiterByte = 8, // the first byte of the delimiter written between fields
+};
+
+// Makes the lines of records, each field's bytes as the grid shows them written
+// as UTF-8 (as exportLine writes the cells), straight from the record's bytes
+// where they are UTF-8 already.
+class LineMaker {
+public:
+    LineMaker(const ExportSettings& settings, int columns)
+        : m_format(settings.format), m_delimiter(delimiterOf(settings).toUtf8()),
+          m_quotes(quotes(settings)),
+          m_lineEnd(settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")),
+          m_columns(std::max(1, columns)), m_spans(std::size_t(m_columns)) {
+        for (int c = 0x80; c < 0x100; ++c)
+            m_kinds[std::size_t(c)] = kHighByte;
+        m_kinds['\r'] = m_kinds['\n'] = kBreakByte;
+        if (!m_delimiter.isEmpty())
+            m_kinds[static_cast<unsigned char>(m_delimiter[0])] |= kDelimiterByte;
+        m_kinds[static_cast<unsigned char>(Quoting::kQuote)] = kQuoteByte;
     }
 
-    bool line(QByteArrayView bytes) {
-        m_piece += bytes;
-        m_piece += m_lineEnd;
-        return m_piece.size() < kPieceBytes || flush();
-    }
-    bool cells(const QStringList& cells) { return line(exportLine(cells, m_settings)); }
-    bool flush() {
-        const bool written = m_piece.isEmpty() || m_sink(m_piece);
-        m_piece.clear();
-        return written;
+    // Appends record k of block, and its line end, to out.
+    void record(const RowBlock& block, std::size_t k, Lines& out) {
+        if (m_format == ExportFormat::OriginalRecords) {
+            const ByteSpan r = block.records[k];
+            out.append(block.text + r.begin, r.end - r.begin);
+        } else {
+            const int count = block.cut(k, m_columns, m_spans.data());
+            for (int c = 0; c < m_columns; ++c) {
+                if (c > 0)
+                    out.append(m_delimiter);
+                if (c < count)
+                    field(block, m_spans[std::size_t(c)], out);
+            }
+        }
+        out.append(m_lineEnd);
     }
 
 private:
-    const ExportSettings& m_settings;
-    const ExportSink& m_sink;
+    unsigned kindsIn(const char* bytes, std::size_t n) const {
+        unsigned kinds = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            kinds |= m_kinds[static_cast<unsigned char>(bytes[i])];
+        return kinds;
+    }
+
+    // The field's text as the grid shows it (trimmed, its quotes taken off) as
+    // UTF-8, quoted where it must be.
+    void field(const RowBlock& block, ByteSpan span, Lines& out) {
+        std::size_t b = span.begin, e = span.end;
+        while (b < e && static_cast<unsigned char>(block.text[b]) <= 32)
+            ++b;
+        while (e > b && static_cast<unsigned char>(block.text[e - 1]) <= 32)
+            --e;
+        QByteArrayView text(block.text + b, qsizetype(e - b));
+        unsigned kinds = kindsIn(text.data(), std::size_t(text.size()));
+        if ((kinds & kQuoteByte) && block.rule.quoted) {
+            m_unquoted.resize(0);
+            Quoting::visitShown(block.text, b, e, block.rule.literalQuote,
+                                [this](char c) { m_unquoted.append(c); });
+            text = m_unquoted;
+            kinds = kindsIn(text.data(), std::size_t(text.size()));
+        }
+        if ((kinds & kHighByte) && !(block.encoding == TextEncoding::Utf8 &&
+                                     isValidUtf8(text.data(), std::size_t(text.size())))) {
+            m_decoded = decodeText(text, block.encoding).toUtf8();
+            text = m_decoded;
+        }
+        const bool quoted =
+            m_quotes && ((kinds & (kQuoteByte | kBreakByte)) ||
+                         ((kinds & kDelimiterByte) && text.contains(QByteArrayView(m_delimiter))));
+        if (!quoted) {
+            out.append(text);
+            return;
+        }
+        char* at = out.room(2 * std::size_t(text.size()) + 2);
+        *at++ = Quoting::kQuote;
+        for (const char c : text) {
+            if (c == Quoting::kQuote)
+                *at++ = Quoting::kQuote;
+            *at++ = c;
+        }
+        *at++ = Quoting::kQuote;
+        out.usedUpTo(at);
+    }
+
+    ExportFormat m_format;
+    QByteArray m_delimiter;
+    bool m_quotes;
     QByteArray m_lineEnd;
-    QByteArray m_piece;
+    int m_columns;
+    std::vector<ByteSpan> m_spans;
+    std::array<unsigned char, 256> m_kinds{};
+    QByteArray m_unquoted;
+    QByteArray m_decoded;
 };
 
-// Writes record k of block as the format wants it.
-bool writeRecord(const RowBlock& block, std::size_t k, int columns, ExportFormat format,
-                 Output& out) {
-    if (format == ExportFormat::OriginalRecords) {
-        const ByteSpan r = block.records[k];
-        return out.line(QByteArrayView(block.text + r.begin, qsizetype(r.end - r.begin)));
-    }
-    return out.cells(block.cells(k, columns));
+[[noreturn]] void throwChanged() {
+    throw PlatformError(
+        QStringLiteral("The file changed while its rows were exported; nothing was written"));
 }
 
-bool cancelled(const LoadProgress* progress) {
-    return progress && progress->cancelled();
-}
+// The lines of rows [first, last) of what is exported, in order, into out:
+// their records copied out of the text in file order, then made lines in the
+// rows' order.
+class Part {
+public:
+    Part(const ExportRows& rows, const ExportSettings& settings, const RangeCopier& copier)
+        : m_rows(rows), m_copier(copier), m_lines(settings, rows.columns) {}
 
-bool writeInFileOrder(const ExportRows& rows, ExportFormat format, Output& out,
-                      LoadProgress* progress) {
-    bool written = true;
-    rows.file.scan(0, rows.file.lineCount(), [&](const RowBlock& block) {
-        for (std::size_t k = 0; written && k < block.size(); ++k)
-            written = writeRecord(block, k, rows.columns, format, out);
-        if (progress)
-            progress->advance(block.size());
-        return written && !cancelled(progress);
-    });
-    return written;
-}
-
-// The lines of rows [first, last) of the order, made from blocks of records
-// read in file order.
-std::vector<QByteArray> linesOf(const ExportRows& rows, const ExportSettings& settings,
-                                std::size_t first, std::size_t last) {
-    std::vector<std::pair<std::size_t, std::size_t>> wanted; // record, row
-    for (std::size_t row = first; row < last; ++row)
-        wanted.emplace_back((*rows.order)[row], row - first);
-    std::sort(wanted.begin(), wanted.end());
-    std::vector<QByteArray> lines(last - first);
-    for (std::size_t i = 0; i < wanted.size();) {
-        std::size_t j = i + 1;
-        while (j < wanted.size() && wanted[j].first - wanted[j - 1].first <= kNearRecords)
-            ++j;
-        const std::size_t begin = wanted[i].first;
-        const RowBlock block = rows.file.rows(begin, wanted[j - 1].first - begin + 1);
-        for (; i < j; ++i) {
-            const std::size_t k = wanted[i].first - begin;
-            QByteArray& line = lines[wanted[i].second];
-            if (settings.format == ExportFormat::OriginalRecords) {
-                const ByteSpan r = block.records[k];
-                line = QByteArray(block.text + r.begin, qsizetype(r.end - r.begin));
-            } else {
-                line = exportLine(block.cells(k, rows.columns), settings);
+    void make(std::size_t first, std::size_t last, Lines& out) {
+        const std::size_t n = last - first;
+        m_records.resize(n);
+        for (std::size_t row = first; row < last; ++row)
+            m_records[row - first] = m_rows.order ? (*m_rows.order)[row] : row;
+        // Where each row's record will be in the block.
+        m_where.resize(n);
+        const bool ascending = std::is_sorted(m_records.begin(), m_records.end());
+        if (ascending) {
+            std::iota(m_where.begin(), m_where.end(), std::size_t(0));
+        } else {
+            // Each row's record and place in one number: sorted, records in file order.
+            m_keyed.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                m_keyed[i] = std::uint64_t(m_records[i]) << kPlaceBits | i;
+            std::sort(m_keyed.begin(), m_keyed.end());
+            m_sorted.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                m_sorted[i] = std::size_t(m_keyed[i] >> kPlaceBits);
+                m_where[m_keyed[i] & ((std::uint64_t(1) << kPlaceBits) - 1)] = i;
             }
         }
+        const std::vector<std::size_t>& read = ascending ? m_records : m_sorted;
+        const std::optional<RowBlock> block =
+            m_rows.file.copiedRows(m_copier, read.data(), read.size(), m_bytes);
+        if (!block)
+            throwChanged();
+        out.clear();
+        for (const std::size_t k : m_where)
+            m_lines.record(*block, k, out);
     }
-    return lines;
-}
 
-bool writeInOrder(const ExportRows& rows, const ExportSettings& settings, Output& out,
-                  LoadProgress* progress) {
-    const std::size_t count = rows.order->size();
-    for (std::size_t first = 0; first < count; first += kRowsAtOnce) {
-        const std::size_t last = std::min(count, first + kRowsAtOnce);
-        for (const QByteArray& line : linesOf(rows, settings, first, last)) {
-            if (!out.line(line))
-                return false;
-        }
+private:
+    const ExportRows& m_rows;
+    const RangeCopier& m_copier;
+    LineMaker m_lines;
+    static constexpr int kPlaceBits = 20;
+    static_assert(kRowsAPart <= std::size_t(1) << kPlaceBits);
+
+    std::vector<std::size_t> m_records, m_sorted, m_where;
+    std::vector<std::uint64_t> m_keyed;
+    std::vector<char> m_bytes;
+};
+
+// Writes the rows a round at a time: while the lines of one round are written
+// to the sink, the next round's are made on threads of their own.
+bool writeRows(const ExportRows& rows, const ExportSettings& settings, const ExportSink& sink,
+               std::size_t count, LoadProgress* progress) {
+    const std::unique_ptr<const RangeCopier> copier = rows.file.text().rangeCopier();
+    const std::size_t parts = Parallel::threadsFor(count, 2 * kRowsAPart);
+    std::vector<Part> makers;
+    for (std::size_t p = 0; p < parts; ++p)
+        makers.emplace_back(rows, settings, *copier);
+    std::vector<Lines> made(parts), writing(parts);
+    bool written = true;
+    std::size_t writingRows = 0;
+    for (std::size_t first = 0; written && (first < count || writingRows > 0);) {
+        const std::size_t last = std::min(count, first + parts * kRowsAPart);
+        Parallel::inParts(parts + 1, [&](std::size_t p) {
+            if (p == parts) {
+                for (const Lines& lines : writing)
+                    written = written && (lines.bytes().isEmpty() || sink(lines.bytes()));
+                return;
+            }
+            const std::size_t from = std::min(last, first + p * kRowsAPart);
+            makers[p].make(from, std::min(last, from + kRowsAPart), made[p]);
+        });
         if (progress)
-            progress->advance(last - first);
-        if (cancelled(progress))
+            progress->advance(writingRows);
+        if (progress && progress->cancelled())
             return false;
+        std::swap(made, writing);
+        writingRows = last - first;
+        first = last;
     }
-    return true;
+    return written;
 }
 
 } // namespace
@@ -155,26 +276,46 @@ bool exportRows(const ExportRows& rows, const ExportSettings& settings, const Ex
     const std::size_t count = rows.order ? rows.order->size() : rows.file.lineCount();
     if (progress)
         progress->begin(std::max<std::size_t>(1, count));
-    Output out(settings, sink);
-    QStringList captions = rows.captions.mid(0, rows.columns);
-    while (captions.size() < rows.columns)
-        captions.append(QString());
-    if (settings.captions && !out.cells(captions))
+    if (settings.captions) {
+        QStringList captions = rows.captions.mid(0, rows.columns);
+        while (captions.size() < rows.columns)
+            captions.append(QString());
+        const QByteArray line =
+            exportLine(captions, settings) +
+            (settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n"));
+        if (!sink(line))
+            return false;
+    }
+    if (!writeRows(rows, settings, sink, count, progress))
         return false;
-    const bool written = rows.order ? writeInOrder(rows, settings, out, progress)
-                                    : writeInFileOrder(rows, settings.format, out, progress);
-    return written && !cancelled(progress) && out.flush();
+    // Rows read from a file written over in place would be other rows.
+    if (rows.file.change() == FileChange::Changed)
+        throwChanged();
+    return true;
 }
 
+namespace {
+
+constexpr std::pair<const char*, ExportFormat> kFormatNames[] = {
+    {"csv", ExportFormat::Csv},
+    {"tsv", ExportFormat::Tsv},
+    {"type", ExportFormat::TypeDelimited},
+    {"original", ExportFormat::OriginalRecords}};
+
+} // namespace
+
 std::optional<ExportFormat> exportFormatNamed(const QString& name) {
-    static const std::pair<const char*, ExportFormat> names[] = {
-        {"csv", ExportFormat::Csv},
-        {"tsv", ExportFormat::Tsv},
-        {"type", ExportFormat::TypeDelimited},
-        {"original", ExportFormat::OriginalRecords}};
-    for (const auto& [text, format] : names) {
+    for (const auto& [text, format] : kFormatNames) {
         if (name == QLatin1String(text))
             return format;
     }
     return std::nullopt;
+}
+
+QString exportFormatName(ExportFormat format) {
+    for (const auto& [text, named] : kFormatNames) {
+        if (named == format)
+            return QLatin1String(text);
+    }
+    return {};
 }
