@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/rows/RowExport.h"
+
 #include <cstdio>
 #include <QCommandLineParser>
 #include <QFile>
@@ -83,7 +85,7 @@ QString takeExport(const QCommandLineParser& parser, const ExportOptions& o, Com
         return QStringLiteral("--export needs a file to write, or \"-\".");
     if (result.file.isEmpty())
         return QStringLiteral("--export needs the FILE to read.");
-    if (!QStringList{"csv", "tsv", "type", "original"}.contains(e.format))
+    if (!exportFormatNamed(e.format))
         return QStringLiteral("--format is csv, tsv, type or original, not \"%1\".").arg(e.format);
     if ((e.regularExpression || e.matchCase) && e.filter.isEmpty())
         return QStringLiteral("--regex and --match-case go with --filter.");

@@ -1,5 +1,7 @@
 #include "QuorvelConst.h"
 
+#include "ui/DelimiterChoice.h"
+
 #include <QStringList>
 
 namespace QuorvelConst {
@@ -74,11 +76,8 @@ constexpr const char* kHelpLines[] = {
 } // namespace
 
 QString delimiterName(const QString& delimiter) {
-    if (delimiter == u"\t")
-        return QStringLiteral("Tab");
-    if (delimiter == u" ")
-        return QStringLiteral("Space");
-    return QLatin1Char('"') + delimiter + QLatin1Char('"');
+    const QString word = DelimiterChoice::textOf(delimiter);
+    return word != delimiter ? word : QLatin1Char('"') + delimiter + QLatin1Char('"');
 }
 
 QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,

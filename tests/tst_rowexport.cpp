@@ -301,6 +301,10 @@ private slots:
         QCOMPARE(exportFormatNamed("tsv"), ExportFormat::Tsv);
         QCOMPARE(exportFormatNamed("type"), ExportFormat::TypeDelimited);
         QCOMPARE(exportFormatNamed("original"), ExportFormat::OriginalRecords);
+        for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Tsv,
+                                          ExportFormat::TypeDelimited,
+                                          ExportFormat::OriginalRecords})
+            QCOMPARE(exportFormatNamed(exportFormatName(format)), format);
         QVERIFY(!exportFormatNamed("CSV"));
         QVERIFY(!exportFormatNamed(""));
     }

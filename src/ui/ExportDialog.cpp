@@ -1,6 +1,7 @@
 #include "ui/ExportDialog.h"
 
 #include "platform/Settings.h"
+#include "ui/DelimiterChoice.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,30 +18,7 @@ namespace {
 constexpr ExportFormat kFormats[] = {ExportFormat::Csv, ExportFormat::Tsv,
                                      ExportFormat::TypeDelimited, ExportFormat::OriginalRecords};
 
-// The delimiter as the format box names it: characters that cannot be seen get a name.
-QString shownDelimiter(const QString& delimiter) {
-    if (delimiter == u"\t")
-        return QStringLiteral("Tab");
-    if (delimiter == u" ")
-        return QStringLiteral("Space");
-    return delimiter;
-}
-
 } // namespace
-
-QString ExportDialog::nameOf(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::Csv:
-        return QStringLiteral("csv");
-    case ExportFormat::Tsv:
-        return QStringLiteral("tsv");
-    case ExportFormat::TypeDelimited:
-        return QStringLiteral("type");
-    case ExportFormat::OriginalRecords:
-        break;
-    }
-    return QStringLiteral("original");
-}
 
 ExportDialog::ExportDialog(QWidget* parent, const QString& typeDelimiter,
                            const ExportChoice& initial)
@@ -53,9 +31,10 @@ ExportDialog::ExportDialog(QWidget* parent, const QString& typeDelimiter,
     m_lineEnds->setObjectName(QStringLiteral("lineEnds"));
     m_format->addItem(QStringLiteral("CSV (comma-separated, UTF-8)"));
     m_format->addItem(QStringLiteral("TSV (tab-separated, UTF-8)"));
-    m_format->addItem(typeDelimiter.isEmpty()
-                          ? QStringLiteral("As the type (no type is chosen)")
-                          : QStringLiteral("%1 as the type").arg(shownDelimiter(typeDelimiter)));
+    m_format->addItem(
+        typeDelimiter.isEmpty()
+            ? QStringLiteral("As the type (no type is chosen)")
+            : QStringLiteral("%1 as the type").arg(DelimiterChoice::textOf(typeDelimiter)));
     m_format->addItem(QStringLiteral("Original records, byte for byte"));
     if (typeDelimiter.isEmpty()) {
         if (auto* items = qobject_cast<QStandardItemModel*>(m_format->model()))
@@ -111,7 +90,7 @@ std::optional<ExportChoice> ExportDialog::ask(QWidget* parent, const QString& ty
             chosen = dialog.choice();
     }
     if (chosen) {
-        Settings::setExportFormat(nameOf(chosen->format));
+        Settings::setExportFormat(exportFormatName(chosen->format));
         Settings::setExportCrlf(chosen->crlf);
     }
     return chosen;

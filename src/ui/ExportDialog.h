@@ -43,8 +43,6 @@ public:
     static bool captionsByDefault(ExportFormat format) {
         return format != ExportFormat::OriginalRecords;
     }
-    // The name a format is remembered by, as exportFormatNamed reads it.
-    static QString nameOf(ExportFormat format);
 
 private:
     void formatChosen();

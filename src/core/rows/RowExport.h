@@ -53,3 +53,5 @@ QByteArray exportLine(const QStringList& cells, const ExportSettings& settings);
 // The format a name given on the command line or kept in the settings means
 // ("csv", "tsv", "type", "original"); nothing for another name.
 std::optional<ExportFormat> exportFormatNamed(const QString& name);
+// The name of format, as exportFormatNamed reads it.
+QString exportFormatName(ExportFormat format);
