@@ -22,13 +22,23 @@
 //       times sorting by a numeric and by a text column, then filtering by a
 //       word in one column, each with the extra memory it takes and the time
 //       to paint the grid after it
+//   quorvel_bench export <file> <out>
+//       loads the file under 7 columns, keeps the rows with "echo" in field 2,
+//       and times exporting them as CSV to out as Export Shown Rows does; then
+//       the same for every row sorted by field 1 (numbers); each with the extra
+//       memory it takes, all of it and the process's own (without the file's
+//       pages mapped from the page cache)
 //   quorvel_bench copy <file>
 //       opens the file through the main window under a type of 7 columns,
 //       selects every cell and times Ctrl+C up to the text on the clipboard
 #include "core/load/DataFileLoader.h"
 #include "core/rows/CellSearch.h"
+#include "core/rows/RowExport.h"
+#include "core/rows/RowFilter.h"
+#include "core/rows/RowSort.h"
 #include "core/split/FieldParser.h"
 #include "core/types/TypeStore.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileBuffer.h"
 #include "platform/TextLines.h"
 #include "QuorvelMain.h"
@@ -452,6 +462,52 @@ int order(int argc, char** argv) {
     return 0;
 }
 
+// Times exporting rows of file (all of them without order) as CSV to out, with
+// the peak memory beyond what was resident before, all of it and the anonymous
+// part (sampled every few milliseconds).
+void timeExport(const char* what, const DataFile& file, const RowOrder* order, const QString& out) {
+    const long before = statusKiB("VmRSS:"), anonBefore = statusKiB("RssAnon:");
+    std::atomic<long> anonPeak{anonBefore};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            anonPeak = std::max(anonPeak.load(), statusKiB("RssAnon:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    AtomicWriter writer(out);
+    const bool written =
+        writer.open() &&
+        exportRows({file, order, 7, {}}, ExportSettings{},
+                   [&](QByteArrayView piece) {
+                       return writer.write(piece.data(), std::size_t(piece.size()));
+                   }) &&
+        writer.commit();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    done = true;
+    sampler.join();
+    std::printf("%s rows=%zu written=%d ms=%.1f extra_kib=%ld extra_anon_kib=%ld bytes=%lld\n",
+                what, order ? order->size() : file.lineCount(), int(written), ms,
+                peakResidentKiB() - before, anonPeak - anonBefore,
+                qlonglong(QFileInfo(out).size()));
+    std::fflush(stdout);
+}
+
+int exportBench(char** argv) {
+    const QString path = QString::fromLocal8Bit(argv[2]), out = QString::fromLocal8Bit(argv[3]);
+    const auto file = loadDataFile({path, QStringLiteral(","), 7});
+    const std::optional<RowOrder> filtered =
+        filterRows(*file, 7, RowFilterQuery{QStringLiteral("echo"), false, false, 1});
+    timeExport("export_filtered", *file, &*filtered, out);
+    const std::optional<RowOrder> sorted = sortRows(*file, 7, 0, SortDirection::Ascending);
+    timeExport("export_sorted", *file, &*sorted, out);
+    QFile::remove(out);
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -483,10 +539,12 @@ int main(int argc, char** argv) {
         return copy(argc, argv);
     if (mode == "order" && argc == 3)
         return order(argc, argv);
+    if (mode == "export" && argc == 4)
+        return exportBench(argv);
     std::fprintf(
         stderr,
         "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
         "<file>... | load <columns>[q] <file> | follow | warm <MiB> | naive <columns> <file> | "
-        "find <columns> <file> | copy <file> | order <file>\n");
+        "find <columns> <file> | copy <file> | order <file> | export <file> <out>\n");
     return 2;
 }

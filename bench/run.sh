@@ -147,7 +147,8 @@ fi
 if wants export; then
     # quorvel --export as a script runs it (a fresh process each time: load,
     # filter or sort, write), against wc -l and awk doing the same filter to a
-    # file, in the same runs; wall time and peak memory from /usr/bin/time.
+    # file, in the same runs; wall time and peak memory from /usr/bin/time. Then
+    # the export alone from a view already filtered or sorted.
     echo "== exporting: the rows with echo in column 2, and every row sorted by column 1 (numbers)"
     out=$(mktemp -d)
     timed() { # label command...
@@ -165,6 +166,10 @@ if wants export; then
             "$out/sorted.csv" --sort 1 "$file7")
         printf '    run %s wc_l=%ss awk_filter=%ss rows=%s %s %s\n' "$run" "$wc_s" "$awk_s" \
             "$(($(wc -l <"$out/filtered.csv") - 1))" "$filtered" "$sorted"
+        # The export alone, from a view already filtered or sorted, as Export
+        # Shown Rows runs it.
+        QT_QPA_PLATFORM=offscreen "$bench" export "$file7" "$out/view.csv" 2>/dev/null |
+            sed 's/^/        /'
     done
     rm -rf "$out"
 fi
