@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 // How much of the processor's vector and bit instructions the program may use,
 // each level including the ones before it. Found once; tests narrow it to try
@@ -33,6 +34,29 @@ extern std::atomic<CpuLevel> current;
 // Cheap enough to ask once per call of a small helper.
 inline CpuLevel cpuLevel() {
     return CpuLevelDetail::current.load(std::memory_order_relaxed);
+}
+
+// The level as a type, for code chosen at compile time.
+template <CpuLevel Level> using AtLevel = std::integral_constant<CpuLevel, Level>;
+
+// The one place where the level in use picks code: calls choose with the level
+// as an AtLevel, for which it gives the kernel it has for that level (with if
+// constexpr, the best it has at or below it). Only the portable level off x86.
+template <class Choose> decltype(auto) atLevel(Choose&& choose) {
+    switch (cpuLevel()) {
+#if QUORVEL_X86
+    case CpuLevel::Avx512:
+        return choose(AtLevel<CpuLevel::Avx512>());
+    case CpuLevel::Avx2:
+        return choose(AtLevel<CpuLevel::Avx2>());
+    case CpuLevel::Popcnt:
+        return choose(AtLevel<CpuLevel::Popcnt>());
+    case CpuLevel::Baseline:
+        return choose(AtLevel<CpuLevel::Baseline>());
+#endif
+    default:
+        return choose(AtLevel<CpuLevel::Portable>());
+    }
 }
 
 // Whether the helpers that have only a plain and an SSE2 version may use SSE2.

@@ -18,7 +18,7 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool allAscii16(const unsigned char* p, bool sse2) {
+bool allAscii16(const unsigned char* p, [[maybe_unused]] bool sse2) {
 #if QUORVEL_X86
     if (sse2)
         return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;

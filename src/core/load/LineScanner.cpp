@@ -266,23 +266,25 @@ struct ScanKernels {
 template <bool countUtf8, bool quoted>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feed(std::size_t from, std::size_t to,
                                                       std::size_t limit) {
-    switch (cpuLevel()) {
+    return atLevel([&]([[maybe_unused]] auto level) {
 #if QUORVEL_X86
-    case CpuLevel::Avx512:
-        // Packing the fields of a run pays only where lines have many of them.
-        return m_mostFields >= kPackingFields ? ScanKernels::avx512Packing(*this, from, to, limit)
-                                              : ScanKernels::avx512(*this, from, to, limit);
-    case CpuLevel::Avx2:
-        return ScanKernels::avx2(*this, from, to, limit);
-    case CpuLevel::Popcnt:
-        return ScanKernels::popcnt(*this, from, to, limit);
-    case CpuLevel::Baseline:
-        return ScanKernels::baseline(*this, from, to, limit);
+        if constexpr (level == CpuLevel::Avx512) {
+            // Packing the fields of a run pays only where lines have many of them.
+            return m_mostFields >= kPackingFields
+                       ? ScanKernels::avx512Packing(*this, from, to, limit)
+                       : ScanKernels::avx512(*this, from, to, limit);
+        } else if constexpr (level == CpuLevel::Avx2) {
+            return ScanKernels::avx2(*this, from, to, limit);
+        } else if constexpr (level == CpuLevel::Popcnt) {
+            return ScanKernels::popcnt(*this, from, to, limit);
+        } else if constexpr (level == CpuLevel::Baseline) {
+            return ScanKernels::baseline(*this, from, to, limit);
+        } else
 #endif
-    default:
-        break;
-    }
-    return ScanKernels::portable(*this, from, to, limit);
+        {
+            return ScanKernels::portable(*this, from, to, limit);
+        }
+    });
 }
 
 template <bool countUtf8, bool quoted>

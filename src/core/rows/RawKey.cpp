@@ -80,7 +80,7 @@ std::size_t lastStart(std::size_t startsBefore, std::size_t end, std::size_t m) 
     return std::min(startsBefore - 1, end - m);
 }
 
-char foldBit(const RawKey& key, char c) {
+[[maybe_unused]] char foldBit(const RawKey& key, char c) {
     return char(key.foldCase && c >= 'a' && c <= 'z' ? 0x20 : 0);
 }
 
@@ -160,18 +160,16 @@ std::size_t findKey(const char* text, std::size_t from, std::size_t startsBefore
     if (end < from + m || startsBefore <= from)
         return end;
     const std::size_t last = lastStart(startsBefore, end, m);
-    switch (cpuLevel()) {
+    return atLevel([&]([[maybe_unused]] auto level) {
 #if QUORVEL_X86
-    case CpuLevel::Avx512:
-    case CpuLevel::Avx2:
-        return findKeyAvx2(text, from, last, end, key);
-    case CpuLevel::Baseline:
-    case CpuLevel::Popcnt:
-        return findKeySse2(text, from, last, end, key);
+        if constexpr (level >= CpuLevel::Avx2)
+            return findKeyAvx2(text, from, last, end, key);
+        else if constexpr (level >= CpuLevel::Baseline)
+            return findKeySse2(text, from, last, end, key);
+        else
 #endif
-    default:
-        return findKeyPlain(text, from, last, end, key);
-    }
+            return findKeyPlain(text, from, last, end, key);
+    });
 }
 
 RawKeys::RawKeys(const QString& text, bool matchCase, TextEncoding encoding)
