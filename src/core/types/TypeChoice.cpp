@@ -33,6 +33,19 @@ int typeForFile(const QStringList& types, const QString& path) {
     return -1;
 }
 
+std::optional<GuessedType> guessType(const QString& path) {
+    GuessedType guessed;
+    try {
+        guessed.guess = TypeGuess::guessFromFile(path);
+    } catch (const PlatformError&) {
+        return std::nullopt; // loading the file says why it cannot be read
+    }
+    if (guessed.guess.description.numberOfColumns <= 0)
+        return std::nullopt;
+    guessed.name = NormalizeTypeName(ExtractBaseName(path));
+    return guessed;
+}
+
 Choice chooseType(const QStringList& types, const QString& path, const QString& typeName,
                   bool* typeNameFound) {
     int index = typeName.isEmpty() ? -1 : typeNamed(types, typeName);
@@ -47,19 +60,11 @@ Choice chooseType(const QStringList& types, const QString& path, const QString& 
         choice.type = TypeStore::readTypeDescription(choice.name);
         choice.captions =
             TypeStore::readCaptions(choice.name, choice.type.numberOfColumns, QString());
-    } else {
-        TypeGuess::Guess guess;
-        try {
-            guess = TypeGuess::guessFromFile(path);
-        } catch (const PlatformError&) {
-            // Loading the file says why it cannot be read.
-        }
-        if (guess.description.numberOfColumns > 0) {
-            choice.name = NormalizeTypeName(ExtractBaseName(path));
-            choice.guessed = true;
-            choice.type = guess.description;
-            choice.captions = guess.captions.mid(0, choice.type.numberOfColumns);
-        }
+    } else if (const std::optional<GuessedType> guessed = guessType(path)) {
+        choice.name = guessed->name;
+        choice.guessed = true;
+        choice.type = guessed->guess.description;
+        choice.captions = guessed->guess.captions.mid(0, choice.type.numberOfColumns);
     }
     choice.split = TypeStore::descriptionForDataFile(path).value_or(choice.type);
     return choice;

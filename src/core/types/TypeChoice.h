@@ -7,6 +7,7 @@
 #include "core/types/TypeGuess.h"
 #include "core/types/TypeStore.h"
 
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,15 @@ struct Choice {
     TypeStore::TypeDescription split;
     QStringList captions; // 1..type.numberOfColumns as stored; empty where none is
 };
+
+// A type guessed from path's first lines, and the name it would be saved under
+// (the file's base name); nothing when there is no guess, or the file cannot be
+// read (loading it says why).
+struct GuessedType {
+    QString name;
+    TypeGuess::Guess guess;
+};
+std::optional<GuessedType> guessType(const QString& path);
 
 // The listed type named typeName, or (none given) the one path's base name
 // names, or a type guessed from the file; with no guess either, a choice with no
