@@ -11,6 +11,7 @@
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
+#include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
@@ -75,6 +76,8 @@ TfQuorvel::TfQuorvel(QWidget* parent)
         return GridTools::ExportSource{
             DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter, m_split.quoted};
     });
+    m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
+                                        [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
     m_area = std::make_unique<GridArea>(
         this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
@@ -107,7 +110,7 @@ void TfQuorvel::setUpOpenedFile() {
     connect(m_openedFile.get(), &OpenedFile::grown, this,
             [this](std::shared_ptr<const DataFile> before, std::shared_ptr<const DataFile> file) {
                 if (before)
-                    widenColumns(before->widestFields(), file->widestFields());
+                    m_fit->widenColumns(before->widestFields(), file->widestFields());
                 showRecordCount(file.get());
             });
     connect(m_openedFile.get(), &OpenedFile::outdated, this,
@@ -446,31 +449,7 @@ void TfQuorvel::showHeaderCaptions(const DataFile& file) {
 }
 
 void TfQuorvel::SizeColumns() {
-    const int columns = m_model->columnCount();
-    const QStringList captions = typeCaptions(columns);
-    const auto file = m_model->file();
-    for (int c = 0; c < columns; ++c) {
-        int widest = int(std::max(captions[c].size(), m_model->caption(c).size()));
-        if (file && c < int(file->widestFields().size()))
-            widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        strgrd->setColumnWidth(c, columnWidthFor(widest));
-    }
-}
-
-int TfQuorvel::columnWidthFor(int length) const {
-    // The header takes no section wider than its maximum (about a million pixels).
-    const int most = strgrd->horizontalHeader()->maximumSectionSize();
-    return std::min(most, m_tools->zoomed(columnWidthForLength(std::min(length, most / 5))));
-}
-
-void TfQuorvel::widenColumns(const std::vector<int>& before, const std::vector<int>& after) {
-    // Only widened, never narrowed: a width the user set stays unless the new
-    // text needs more.
-    for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
-        const int width = columnWidthFor(after[c]);
-        if (after[c] > before[c] && width > strgrd->columnWidth(int(c)))
-            strgrd->setColumnWidth(int(c), width);
-    }
+    m_fit->sizeColumns(typeCaptions(m_model->columnCount()));
 }
 
 void TfQuorvel::openRecentFile(const QString& path, const QString& typeName) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <vector>
 
+class ColumnFit;
 class FileDrops;
 class FilterBar;
 class FindBar;
@@ -69,11 +70,8 @@ public:
     // False when the user cancelled the load; throws PlatformError when the file
     // cannot be read.
     bool LoadDataFile();
+    // Sets every column's width for the file shown (ColumnFit).
     void SizeColumns();
-    // The width of a column whose widest text is length characters long.
-    int columnWidthFor(int length) const;
-    // Widens the columns whose widest field grew from before to after.
-    void widenColumns(const std::vector<int>& before, const std::vector<int>& after);
 
     // Opens path once the window is shown and waiting for the user, as
     // openFileFrom does; nothing when path is empty.
@@ -148,6 +146,7 @@ private:
     std::unique_ptr<RecentFiles> m_recentFiles;
     std::unique_ptr<GridArea> m_area;
     std::unique_ptr<OpenedFile> m_openedFile;
+    std::unique_ptr<ColumnFit> m_fit;
 };
 
 extern TfQuorvel* fQuorvel;

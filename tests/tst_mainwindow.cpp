@@ -2,9 +2,11 @@
 #include "QuorvelMain.h"
 #include "QuorvelUtils.h"
 #include "TestEnvironment.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 
+#include <cmath>
 #include <QHeaderView>
 #include <QImage>
 #include <QProgressDialog>
@@ -29,6 +31,9 @@ private:
         for (int c = 0; c < w.gridModel()->columnCount(); ++c)
             out << w.gridModel()->cell(r, c);
         return out;
+    }
+    static int captionNeeds(const TfQuorvel& w, const QString& caption) {
+        return ColumnFit::captionNeeds(*w.strgrd->horizontalHeader(), caption);
     }
     static QList<int> widths(const TfQuorvel& w) {
         QList<int> out;
@@ -130,17 +135,18 @@ private slots:
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
+        const int firstWidth = w.strgrd->columnWidth(0);
+        QVERIFY(firstWidth >= 70);
         QVERIFY(chooseType(w, 1));
         QCOMPARE(w.gridModel()->columnCount(), 3);
         QCOMPARE(captions(w), QStringList({"padded", "?", "?"}));
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
+        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
         QCOMPARE(row(w, 0), QStringList({"", "", ""}));
         // The labels of the file shown before stay.
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
         QVERIFY(chooseType(w, 2));
         QCOMPARE(widths(w).mid(3), QList<int>(6, 128));
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
+        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
     }
 
     void closingTheListWithoutAChoiceDisablesOpen() {
@@ -176,8 +182,18 @@ private slots:
         QCOMPARE(w.lblRecCount->text(), QString("4 Rows"));
         QCOMPARE(w.lblFileOrigin->text(), data);
         QVERIFY(w.btnViewRawFile->isEnabled());
-        // Untrimmed '  spaced  ' has 10 characters; caption 2 has 21 (5 px each).
-        QCOMPARE(widths(w), QList<int>({70, 105, 7}));
+        // At least the designed width: untrimmed '  spaced  ' has 10 characters
+        // (7 px each); caption 2 has 21 (5 px each). Every field is shown whole.
+        const QList<int> designed{70, 105, 7};
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(w.strgrd->columnWidth(c) >= designed[c]);
+            for (int r = 0; r < 4; ++r) {
+                const QString cell = w.gridModel()->cell(r, c);
+                QCOMPARE(GridDelegate::shownText(cell, w.strgrd->fontMetrics(),
+                                                 w.strgrd->columnWidth(c)),
+                         cell);
+            }
+        }
         QVERIFY(env.messages.isEmpty());
     }
 
@@ -199,7 +215,10 @@ private slots:
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
-        QCOMPARE(w.strgrd->columnWidth(0), pixels);
+        // The designed width, or what the text needs in the grid's font when that is more.
+        const int needs = GridDelegate::cellNeeds(int(std::ceil(
+            QFontMetricsF(w.strgrd->font()).horizontalAdvance(QString(characters, 'x')))));
+        QCOMPARE(w.strgrd->columnWidth(0), std::max(pixels, needs));
     }
 
     void emptyFileKeepsTheHeader() {
@@ -214,7 +233,9 @@ private slots:
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(w.lblRecCount->text(), QString("0 Rows"));
         QCOMPARE(captions(w), QStringList({"Name", ""}));
-        QCOMPARE(widths(w), QList<int>({28, 0}));
+        // The caption beside the sort indicator, at least 7 pixels a character; an
+        // empty caption over no fields takes nothing.
+        QCOMPARE(widths(w), QList<int>({std::max(28, captionNeeds(w, "Name")), 0}));
         QVERIFY(!w.strgrd->horizontalHeader()->isHidden());
         const QString one = env.writeFile("one.csv", "x,y");
         openFile(w, env, one);
@@ -276,7 +297,7 @@ private slots:
         QCOMPARE(env.messages[0].caption, QString("Error"));
         QCOMPARE(w.gridModel()->rowCount(), 3);
         QCOMPARE(row(w, 0), QStringList(5, ""));
-        QCOMPARE(widths(w), QList<int>(5, 7));
+        QCOMPARE(widths(w), QList<int>(5, std::max(7, captionNeeds(w, "?"))));
     }
 
     void delimiterComesFromTheDataFilesOwnName() {

@@ -61,11 +61,18 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    // The text may run past the cell; the cells to its right paint over it.
-    const QPoint baseline(option.rect.left() + 5,
-                          option.rect.top() + 2 + QFontMetrics(option.font).ascent());
+    const QFontMetrics metrics(option.font);
+    const QPoint baseline(option.rect.left() + kTextLeft, option.rect.top() + 2 + metrics.ascent());
+    painter->drawText(baseline, shownText(text, metrics, option.rect.width()));
+    painter->restore();
+}
+
+QString GridDelegate::shownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
     // No cell is wider than the screen, so a long field is cut before it is laid out.
     constexpr qsizetype kMostPaintedCharacters = 2000;
-    painter->drawText(baseline, text.left(kMostPaintedCharacters));
-    painter->restore();
+    const int room = std::max(0, cellWidth - kTextLeft - kTextRight);
+    if (text.size() > kMostPaintedCharacters)
+        return metrics.elidedText(text.left(kMostPaintedCharacters) + QChar(0x2026), Qt::ElideRight,
+                                  room);
+    return metrics.elidedText(text, Qt::ElideRight, room);
 }
