@@ -265,7 +265,11 @@ void TfQuorvel::btnOpenFileClick() {
     const QString chosen = getOpenFileName(this, m_lastDirectory);
     if (chosen.isEmpty())
         return;
-    openDataFile(chosen);
+    // A guess was the shown file's own: another file is guessed afresh.
+    if (m_guess)
+        openFileFrom(chosen);
+    else
+        openDataFile(chosen);
 }
 
 bool TfQuorvel::openDataFile(const QString& path) {
