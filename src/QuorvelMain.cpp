@@ -226,21 +226,49 @@ void TfQuorvel::LoadColumnCaptions() {
 }
 
 void TfQuorvel::cmbxFileTypeCloseUp() {
+    if (useChosenType())
+        splitAgain();
+}
+
+bool TfQuorvel::useChosenType() {
     const int selected = cmbxFileType->currentIndex();
     btnOpenFile->setEnabled(selected >= 0);
     if (selected < 0)
-        return;
+        return false;
     ClearGrid();
     m_guess.reset();
     FileTypeName = trimmed(cmbxFileType->itemText(selected));
     LoadTypeDescription();
     LoadColumnCaptions();
     Settings::setLastType(FileTypeName);
+    return true;
+}
+
+void TfQuorvel::splitAgain() {
+    // The file shown is still the same file: it is split under the type now
+    // chosen. With none, or should that fail, no label tells of rows gone.
+    const QString shown = lblFileOrigin->text();
+    bool split = false;
+    try {
+        split = !shown.isEmpty() && openDataFile(shown);
+    } catch (...) {
+        clearFileLabels();
+        throw;
+    }
+    if (!split)
+        clearFileLabels();
+}
+
+void TfQuorvel::clearFileLabels() {
+    DataFilePath.clear();
+    lblFileOrigin->clear();
+    btnViewRawFile->setEnabled(false);
+    showRecordCount(nullptr);
 }
 
 void TfQuorvel::selectType(int typeIndex) {
     cmbxFileType->setCurrentIndex(typeIndex);
-    cmbxFileTypeCloseUp();
+    useChosenType();
 }
 
 void TfQuorvel::forgetType() {
@@ -491,10 +519,12 @@ void TfQuorvel::btnCreateNewFileTypeClick() {
     if (IsTypeNameTaken(FileTypeName)) {
         LoadTypeDescription();
         LoadColumnCaptions();
+        splitAgain();
     } else {
         FileTypeName.clear();
         cmbxFileType->setEditText(QString());
         btnOpenFile->setEnabled(false);
+        clearFileLabels();
     }
 }
 

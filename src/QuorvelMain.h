@@ -123,6 +123,13 @@ private:
     // cannot be read.
     bool openDataFile(const QString& path);
     void openUnderType(int typeIndex, const QString& path);
+    // Takes the type chosen in the type box (its captions, its columns, the grid
+    // emptied); false when none is chosen.
+    bool useChosenType();
+    // Splits the file shown again under the type now chosen; with none shown,
+    // or should that fail, the labels about it are cleared with the grid.
+    void splitAgain();
+    void clearFileLabels();
     void selectType(int typeIndex);
     void forgetType();
     void restoreLastType();

@@ -1338,8 +1338,11 @@ private slots:
             QCOMPARE(w.gridModel()->caption(0), QString("Title"));
             QCOMPARE(w.gridModel()->caption(1), QString("Writer"));
         }
-        // The rows read under the old description are gone.
-        QCOMPARE(w.gridModel()->cell(0, 0), QString());
+        // The file is split again under the changed type; with the type gone, the
+        // grid and every label about the file are cleared.
+        QCOMPARE(w.gridModel()->cell(0, 0), deleteIt ? QString() : QString("Dune"));
+        QCOMPARE(w.lblRecCount->text(), deleteIt ? QString("No Records") : QString("1 Rows"));
+        QCOMPARE(w.lblFileOrigin->text(), deleteIt ? QString() : data);
     }
 };
 

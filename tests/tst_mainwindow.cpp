@@ -7,12 +7,15 @@
 #include "ui/GridModel.h"
 
 #include <cmath>
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace MainWindowDriver;
 
@@ -124,29 +127,69 @@ private slots:
                                            "description.");
     }
 
-    void switchingTypesKeepsWidthsOfRemainingColumns() {
+    // Another type for the file shown splits it again under that type, however
+    // the type is chosen; going back brings the first split back.
+    void switchingTypesSplitsTheFileShownAgain_data() {
+        QTest::addColumn<QString>("way");
+        // Clicked in the drop-down list, or stepped to with the list closed.
+        QTest::newRow("list") << "list";
+        QTest::newRow("Up and Down") << "keys";
+        QTest::newRow("wheel") << "wheel";
+    }
+    void switchingTypesSplitsTheFileShownAgain() {
         TestEnvironment env;
+        QFETCH(QString, way);
         env.writeTypeList("Wide\r\nNarrow\r\nWider\r\n");
         env.writeDescription("Wide", "[General]\r\nNumCols=7\r\n");
-        env.writeDescription("Narrow",
-                             "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=  padded  \r\n");
+        env.writeDescription("Narrow", "[General]\r\nNumCols=3\r\nDelimiter=;\r\n[ColNames]\r\n"
+                                       "ElCaption1=  padded  \r\n");
         env.writeDescription("Wider", "[General]\r\nNumCols=9\r\n");
-        const QString data = env.writeFile("wide.csv", "aaaaaaaaaa,b,c,d,e,f,g\r\n");
+        const QString data = env.writeFile("mixed.csv", "aaaaaaaaaa,b,c;d,e,f,g\r\n");
         TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto choose = [&](int index) {
+            QComboBox* box = w.cmbxFileType;
+            const int step = index > box->currentIndex() ? 1 : -1;
+            if (way == "list")
+                return chooseType(w, index);
+            while (box->currentIndex() != index) {
+                const int before = box->currentIndex();
+                if (way == "keys") {
+                    QTest::keyClick(box, step > 0 ? Qt::Key_Down : Qt::Key_Up);
+                } else {
+                    QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(),
+                                      QPoint(0, -120 * step), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(box, &wheel);
+                }
+                if (box->currentIndex() == before)
+                    return false;
+            }
+            return true;
+        };
         QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
-        const int firstWidth = w.strgrd->columnWidth(0);
-        QVERIFY(firstWidth >= 70);
-        QVERIFY(chooseType(w, 1));
-        QCOMPARE(w.gridModel()->columnCount(), 3);
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", ""}));
+        QVERIFY(choose(1));
         QCOMPARE(captions(w), QStringList({"padded", "?", "?"}));
-        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
-        QCOMPARE(row(w, 0), QStringList({"", "", ""}));
-        // The labels of the file shown before stay.
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa,b,c", "d,e,f,g", ""}));
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
-        QVERIFY(chooseType(w, 2));
-        QCOMPARE(widths(w).mid(3), QList<int>(6, 128));
-        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
+        QCOMPARE(w.lblFileOrigin->text(), data);
+        QVERIFY(choose(2));
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", "", "", ""}));
+        QVERIFY(choose(0));
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", ""}));
+        QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
+        QVERIFY(env.messages.isEmpty());
+        // A file that cannot be split again leaves no label about it.
+        QVERIFY(QFile::remove(data));
+        QVERIFY(choose(1));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(w.gridModel()->cell(0, 0), QString());
+        QCOMPARE(w.lblRecCount->text(), QString("No Records"));
+        QCOMPARE(w.lblFileOrigin->text(), QString());
+        QVERIFY(!w.btnViewRawFile->isEnabled());
     }
 
     void closingTheListWithoutAChoiceDisablesOpen() {
