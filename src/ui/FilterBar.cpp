@@ -14,6 +14,7 @@ FilterBar::FilterBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)),
       m_matchCase(new QCheckBox(QStringLiteral("Match c&ase"), this)),
       m_pattern(new QCheckBox(QStringLiteral("Regular e&xpression"), this)),
+      m_wholeCell(new QCheckBox(QStringLiteral("Whol&e cell"), this)),
       m_column(new QComboBox(this)), m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("filterBar"));
     auto* layout = new QHBoxLayout(this);
@@ -29,8 +30,9 @@ FilterBar::FilterBar(QWidget* parent)
     m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
                             static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_matchCase),
-                            static_cast<QWidget*>(m_pattern), static_cast<QWidget*>(apply),
-                            static_cast<QWidget*>(clear), static_cast<QWidget*>(m_status)})
+                            static_cast<QWidget*>(m_pattern), static_cast<QWidget*>(m_wholeCell),
+                            static_cast<QWidget*>(apply), static_cast<QWidget*>(clear),
+                            static_cast<QWidget*>(m_status)})
         layout->addWidget(widget);
     layout->addStretch(1);
     layout->addWidget(close);
@@ -46,6 +48,7 @@ RowFilterQuery FilterBar::query() const {
     query.text = m_text->text();
     query.matchCase = m_matchCase->isChecked();
     query.regularExpression = m_pattern->isChecked();
+    query.wholeCell = m_wholeCell->isChecked();
     query.column = m_column->currentIndex() - 1;
     return query;
 }
@@ -53,6 +56,13 @@ RowFilterQuery FilterBar::query() const {
 void FilterBar::setQuery(const QString& text, int column) {
     m_text->setText(text);
     m_column->setCurrentIndex(std::clamp(column + 1, 0, m_column->count() - 1));
+}
+
+void FilterBar::setQuery(const RowFilterQuery& query) {
+    setQuery(query.text, query.column);
+    m_matchCase->setChecked(query.matchCase);
+    m_pattern->setChecked(query.regularExpression);
+    m_wholeCell->setChecked(query.wholeCell);
 }
 
 void FilterBar::setColumns(const QStringList& captions) {
