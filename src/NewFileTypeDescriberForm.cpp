@@ -7,6 +7,7 @@
 #include "ui/DelimiterChoice.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
+#include "ui/ReadableColour.h"
 #include "ui/TextRoom.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ QStringList ShowFileTypeDescriber(const QString& typeName, const QString& sugges
 
 TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(parent) {
     setupUi(this);
+    ReadableColour::keepReadable(this);
     setWindowModality(Qt::ApplicationModal);
     FormCreate();
     SavedElementsText = ElementsText();
@@ -270,6 +272,8 @@ void TfNewFileTypeDescriber::edtFileTypeNameEnter(QWidget* box) {
     }
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kFocusColour);
+    palette.setColor(QPalette::Text,
+                     ReadableColour::on(kFocusColour, palette.color(QPalette::Text)));
     box->setPalette(palette);
 }
 

@@ -23,6 +23,7 @@
 #include "ui/GridTools.h"
 #include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
+#include "ui/ReadableColour.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
 #include "ui/TextFit.h"
@@ -85,6 +86,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     connectHandlers();
     InitWindow();
     m_placed = restoreWindowPlacement(this);
+    ReadableColour::keepReadable(this);
     runHandler([this] { restoreLastType(); });
 }
 

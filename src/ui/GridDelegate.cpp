@@ -1,33 +1,14 @@
 #include "ui/GridDelegate.h"
 
+#include "ui/ReadableColour.h"
+
 #include <algorithm>
-#include <cmath>
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
 
-namespace {
-
-double luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-// The ratio of the lighter colour's luminance to the darker's, as readability
-// guidelines measure it: 1 (none) to 21 (black on white).
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 void GridDelegate::useBands(QPalette& palette) {
-    // Body text is readable from a ratio of 4.5 on.
-    constexpr double kReadable = 4.5;
+    using ReadableColour::contrast, ReadableColour::kReadable;
     const QColor text = palette.color(QPalette::Text);
     if (contrast(text, kCream) < kReadable || contrast(text, kLightYellow) < kReadable)
         return;
