@@ -158,10 +158,13 @@ void TfQuorvel::InitWindow() {
 
 void TfQuorvel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_placed) {
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_placed)
+        keepOnScreen(this); // placed on a larger screen, or at another scale
+    else
         centreOnScreen(this);
-        m_placed = true;
-    }
 }
 
 void TfQuorvel::closeEvent(QCloseEvent* event) {

@@ -147,7 +147,8 @@ private:
     FindBar* m_findBar = nullptr;
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
-    bool m_placed = false;
+    bool m_placed = false; // where it was last
+    bool m_shown = false;
     // Gone before the window's widgets, whose events they watch.
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<RecentFiles> m_recentFiles;

@@ -68,8 +68,9 @@ private slots:
             TfQuorvel w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.setGeometry(QRect(40, 50, 1000, 700));
-            QTRY_COMPARE(w.size(), QSize(1000, 700));
+            // Within the screen: one that is not is made to fit.
+            w.setGeometry(QRect(4, 30, 790, 540));
+            QTRY_COMPARE(w.size(), QSize(790, 540));
             closedAt = w.geometry();
             w.close();
         }
@@ -78,7 +79,7 @@ private slots:
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.geometry(), closedAt);
-        QCOMPARE(again.strgrd->width(), 1000 - 16);
+        QCOMPARE(again.strgrd->width(), 790 - 16);
     }
 
     void noTextIsCut_data() {

@@ -2,7 +2,69 @@
 
 #include "platform/Settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+namespace {
+
+QRect availableArea(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins frameOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (!frame.isNull())
+        return frame;
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
+}
+
+// Shrinks window to its room, below its minimum and fixed sizes where need be.
+void fitRoom(QWidget* window) {
+    const QSize room = roomOnScreen(window);
+    if (room.isEmpty() || (window->width() <= room.width() && window->height() <= room.height()))
+        return;
+    window->setMinimumSize(window->minimumSize().boundedTo(room));
+    window->resize(window->size().boundedTo(room));
+}
+
+// Moves window so that its frame's top left corner is at topLeft, the frame
+// inside area as far as it goes.
+void placeFrame(QWidget* window, QPoint topLeft, const QRect& area) {
+    const QRect outer(topLeft, window->size().grownBy(frameOf(window)));
+    const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()));
+    window->move(x, y);
+}
+
+} // namespace
+
+QSize roomOnScreen(const QWidget* window) {
+    const QRect area = availableArea(window);
+    return area.isEmpty() ? QSize() : area.size().shrunkBy(frameOf(window));
+}
+
+void centreOnScreen(QWidget* window) {
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return;
+    fitRoom(window);
+    QRect outer(QPoint(), window->size().grownBy(frameOf(window)));
+    outer.moveCenter(area.center());
+    placeFrame(window, outer.topLeft(), area);
+}
+
+void keepOnScreen(QWidget* window) {
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return;
+    fitRoom(window);
+    placeFrame(window, window->frameGeometry().topLeft(), area);
+}
 
 bool restoreWindowPlacement(QWidget* window) {
     const QByteArray geometry = Settings::windowGeometry();
