@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 
 // The bar above the grid that says which records to show: those with a cell,
@@ -47,5 +47,5 @@ private:
     QCheckBox* m_pattern;
     QCheckBox* m_wholeCell;
     QComboBox* m_column;
-    QLabel* m_status;
+    ElidedLabel* m_status;
 };
