@@ -35,10 +35,13 @@ void fitRoom(QWidget* window) {
 // Moves window so that its frame's top left corner is at topLeft, the frame
 // inside area as far as it goes.
 void placeFrame(QWidget* window, QPoint topLeft, const QRect& area) {
-    const QRect outer(topLeft, window->size().grownBy(frameOf(window)));
+    const QMargins frame = frameOf(window);
+    const QRect outer(topLeft, window->size().grownBy(frame));
     const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width()));
     const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()));
-    window->move(x, y);
+    // Before the window manager has framed it, a window is placed by its inside.
+    const bool framed = window->frameGeometry() != window->geometry();
+    window->move(framed ? QPoint(x, y) : QPoint(x + frame.left(), y + frame.top()));
 }
 
 } // namespace
