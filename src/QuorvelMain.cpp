@@ -54,7 +54,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_model = new GridModel(kColumnsWithoutType, kRowsAfterTypeChoice, this);
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));
-    useGridColours();
+    GridDelegate::keepBands(strgrd);
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
     m_drops =
@@ -85,7 +85,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
-    m_placed = restoreWindowPlacement(this);
+    placeWhenShown(this);
     ReadableColour::keepReadable(this);
     runHandler([this] { restoreLastType(); });
 }
@@ -156,34 +156,9 @@ void TfQuorvel::InitWindow() {
         strgrd->horizontalHeader()->resizeSection(c, kDefaultColumnWidth);
 }
 
-void TfQuorvel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (m_placed)
-        keepOnScreen(this); // placed on a larger screen, or at another scale
-    else
-        centreOnScreen(this);
-}
-
 void TfQuorvel::closeEvent(QCloseEvent* event) {
     saveWindowPlacement(this);
     QWidget::closeEvent(event);
-}
-
-bool TfQuorvel::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    // The desktop's colours changed: the grid's bands are chosen afresh.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        useGridColours();
-    return handled;
-}
-
-void TfQuorvel::useGridColours() {
-    QPalette palette = QApplication::palette(strgrd);
-    GridDelegate::useBands(palette);
-    strgrd->setPalette(palette);
 }
 
 void TfQuorvel::FillTypeList() {

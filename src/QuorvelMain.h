@@ -97,9 +97,7 @@ public:
     void btnReloadClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request,
@@ -134,7 +132,6 @@ private:
     void forgetType();
     void restoreLastType();
     void openDropped(const QStringList& paths);
-    void useGridColours();
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
@@ -147,8 +144,6 @@ private:
     FindBar* m_findBar = nullptr;
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
-    bool m_placed = false; // where it was last
-    bool m_shown = false;
     // Gone before the window's widgets, whose events they watch.
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<RecentFiles> m_recentFiles;

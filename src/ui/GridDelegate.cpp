@@ -3,7 +3,9 @@
 #include "ui/ReadableColour.h"
 
 #include <algorithm>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -14,6 +16,32 @@ void GridDelegate::useBands(QPalette& palette) {
         return;
     palette.setColor(QPalette::Base, kCream);
     palette.setColor(QPalette::AlternateBase, kLightYellow);
+}
+
+void GridDelegate::keepBands(QAbstractItemView* grid) {
+    class PaletteWatch : public QObject {
+    public:
+        explicit PaletteWatch(QAbstractItemView* grid) : QObject(grid), m_grid(grid) {
+            grid->installEventFilter(this);
+            apply();
+        }
+        void apply() {
+            QPalette palette = QApplication::palette(m_grid);
+            useBands(palette);
+            m_grid->setPalette(palette);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == m_grid && event->type() == QEvent::ApplicationPaletteChange)
+                apply();
+            return false;
+        }
+
+    private:
+        QAbstractItemView* m_grid;
+    };
+    new PaletteWatch(grid);
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
 class QFontMetrics;
 class QPalette;
 
@@ -34,6 +35,8 @@ public:
     // The grid's bands are cream and light yellow where the palette's text reads
     // well on them; on a dark palette its own base colours stay.
     static void useBands(QPalette& palette);
+    // Gives grid the bands now and again whenever the desktop's palette changes.
+    static void keepBands(QAbstractItemView* grid);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

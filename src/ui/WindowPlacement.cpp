@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -72,6 +73,31 @@ void keepOnScreen(QWidget* window) {
 bool restoreWindowPlacement(QWidget* window) {
     const QByteArray geometry = Settings::windowGeometry();
     return !geometry.isEmpty() && window->restoreGeometry(geometry);
+}
+
+void placeWhenShown(QWidget* window) {
+    // Asked once, at the first show.
+    class FirstShow : public QObject {
+    public:
+        FirstShow(QWidget* window, bool placed) : QObject(window), m_placed(placed) {
+            window->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Show)
+                return false;
+            auto* window = static_cast<QWidget*>(watched);
+            m_placed ? keepOnScreen(window) : centreOnScreen(window);
+            deleteLater();
+            window->removeEventFilter(this);
+            return false;
+        }
+
+    private:
+        bool m_placed;
+    };
+    new FirstShow(window, restoreWindowPlacement(window));
 }
 
 void saveWindowPlacement(const QWidget* window) {

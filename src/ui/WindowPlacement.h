@@ -19,4 +19,8 @@ void keepOnScreen(QWidget* window);
 
 // Puts window where it was last; false when nothing was kept.
 bool restoreWindowPlacement(QWidget* window);
+// Puts window where it was last, and when it is first shown makes it fit its
+// screen there (it may have been left on a larger screen, or at another scale);
+// a window with no place kept is centred.
+void placeWhenShown(QWidget* window);
 void saveWindowPlacement(const QWidget* window);
