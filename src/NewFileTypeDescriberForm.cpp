@@ -7,6 +7,7 @@
 #include "ui/DelimiterChoice.h"
 #include "ui/Dialogs.h"
 #include "ui/Pictures.h"
+#include "ui/ReadableColour.h"
 #include "ui/TextRoom.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ QStringList ShowFileTypeDescriber(const QString& typeName, const QString& sugges
 
 TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(parent) {
     setupUi(this);
+    ReadableColour::keepReadable(this);
     setWindowModality(Qt::ApplicationModal);
     FormCreate();
     SavedElementsText = ElementsText();
@@ -270,6 +272,8 @@ void TfNewFileTypeDescriber::edtFileTypeNameEnter(QWidget* box) {
     }
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, kFocusColour);
+    palette.setColor(QPalette::Text,
+                     ReadableColour::on(kFocusColour, palette.color(QPalette::Text)));
     box->setPalette(palette);
 }
 
@@ -310,6 +314,18 @@ bool TfNewFileTypeDescriber::NameRefused(const QString& name) {
     showMessage(MessageKind::Warning, QString::fromLatin1(QuorvelConst::kNameAlreadyUsed));
     edtFileTypeName->setFocus();
     return true;
+}
+
+bool TfNewFileTypeDescriber::ReplaceAllowed(const QString& name) {
+    // The type being edited or just saved is written over without a word.
+    if (!IsTypeNameTaken(name) || TypeStore::sameTypeName(name, NormalizeTypeName(m_ownName)))
+        return true;
+    const QString question =
+        QString::asprintf(QuorvelConst::kReplaceTypeFormat, qUtf8Printable(name));
+    if (showMessage(MessageKind::Warning, question, MessageButtons::YesNo) == MessageAnswer::Yes)
+        return true;
+    edtFileTypeName->setFocus();
+    return false;
 }
 
 void TfNewFileTypeDescriber::btnCreateListClick() {
@@ -414,7 +430,7 @@ void TfNewFileTypeDescriber::btnSaveChangesClick() {
         edtDelimiterChar->setFocus();
         return;
     }
-    if (NameRefused(name))
+    if (!ReplaceAllowed(name))
         return;
     std::array<QString, kMostElements> captions;
     // A blank caption trims to nothing and is not written.
@@ -447,10 +463,18 @@ void TfNewFileTypeDescriber::btnDescribeFromSampleClick() {
                     QString::fromLatin1(QuorvelConst::kSampleHasNoRecords));
         return;
     }
-    if (edtFileTypeName->text().isEmpty())
-        edtFileTypeName->setText(typeNameFromFile(path));
+    // After a type was saved or taken to edit, a sample starts a new type; until
+    // then a name and captions the user typed stay.
+    const bool newType = !m_ownName.isEmpty();
+    m_ownName.clear();
+    const QString shownName = edtFileTypeName->text();
+    if (newType || shownName.isEmpty() || shownName == m_sampleName) {
+        m_sampleName = typeNameFromFile(path);
+        edtFileTypeName->setText(m_sampleName);
+    }
     // Without a header the captions typed so far stay.
-    ShowDescription(guess.description, guess.captions.isEmpty() ? ElementsText() : guess.captions);
+    const QStringList typed = newType ? QStringList() : ElementsText();
+    ShowDescription(guess.description, guess.captions.isEmpty() ? typed : guess.captions);
     if (fields > kMostElements)
         showMessage(MessageKind::Information,
                     QString::asprintf(QuorvelConst::kSampleTooWideFormat, fields, fields));

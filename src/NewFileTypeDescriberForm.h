@@ -90,12 +90,17 @@ private:
     // The boxes that take the focus colour.
     QList<QWidget*> ColouredBoxes() const;
     bool NameRefused(const QString& name);
+    // Whether name may be saved: a new name, the type's own, or a listed type the
+    // user agrees to replace.
+    bool ReplaceAllowed(const QString& name);
     bool ChangesMayGo();
     void Touch(const QString& typeName);
 
     // The element texts as last saved; all empty for a dialog just made.
     QStringList SavedElementsText;
     QString m_ownName;
+    // The name the last sample put in the name box: a sample after it puts its own.
+    QString m_sampleName;
     QStringList m_touched;
     QString m_sampleDirectory;
 };

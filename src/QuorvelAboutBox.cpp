@@ -2,6 +2,7 @@
 
 #include "core/types/TypeStore.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadableColour.h"
 #include "ui/TextFit.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,9 @@ void TfAboutQuorvel::FormShow() {
     setTextColour(lblBooksLink, kLinkColour);
     setTextColour(lblAboutSpiel2, kSpiel2Colour);
     setTextColour(lblAboutSpiel3, kSpiel3Colour);
+    // Where a colour does not read well on the palette in use, a readable one of
+    // its hue stands in.
+    ReadableColour::keepReadable(this);
 }
 
 bool TfAboutQuorvel::eventFilter(QObject* watched, QEvent* event) {

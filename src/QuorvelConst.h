@@ -32,6 +32,7 @@ inline constexpr char kDelimiterMissing[] =
 inline constexpr char kFileSuccessfullySavedFormat[] = "%s file successfully saved";
 inline constexpr char kDiscardChanges[] = "There are unsaved changes. Discard them?";
 inline constexpr char kDeleteTypeFormat[] = "Delete the file type %s and its description?";
+inline constexpr char kReplaceTypeFormat[] = "A file type named %s already exists. Replace it?";
 inline constexpr char kSampleHasNoRecords[] = "The file holds no records to describe.";
 inline constexpr char kSampleTooWideFormat[] =
     "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "

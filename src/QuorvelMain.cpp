@@ -11,6 +11,7 @@
 #include "QuorvelRawForm.h"
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
+#include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
@@ -22,6 +23,7 @@
 #include "ui/GridTools.h"
 #include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
+#include "ui/ReadableColour.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
 #include "ui/TextFit.h"
@@ -52,7 +54,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_model = new GridModel(kColumnsWithoutType, kRowsAfterTypeChoice, this);
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));
-    useGridColours();
+    GridDelegate::keepBands(strgrd);
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
     m_drops =
@@ -75,13 +77,16 @@ TfQuorvel::TfQuorvel(QWidget* parent)
         return GridTools::ExportSource{
             DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter, m_split.quoted};
     });
+    m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
+                                        [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
     m_area = std::make_unique<GridArea>(
         this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
-    m_placed = restoreWindowPlacement(this);
+    placeWhenShown(this);
+    ReadableColour::keepReadable(this);
     runHandler([this] { restoreLastType(); });
 }
 
@@ -107,7 +112,7 @@ void TfQuorvel::setUpOpenedFile() {
     connect(m_openedFile.get(), &OpenedFile::grown, this,
             [this](std::shared_ptr<const DataFile> before, std::shared_ptr<const DataFile> file) {
                 if (before)
-                    widenColumns(before->widestFields(), file->widestFields());
+                    m_fit->widenColumns(before->widestFields(), file->widestFields());
                 showRecordCount(file.get());
             });
     connect(m_openedFile.get(), &OpenedFile::outdated, this,
@@ -151,31 +156,9 @@ void TfQuorvel::InitWindow() {
         strgrd->horizontalHeader()->resizeSection(c, kDefaultColumnWidth);
 }
 
-void TfQuorvel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        centreOnScreen(this);
-        m_placed = true;
-    }
-}
-
 void TfQuorvel::closeEvent(QCloseEvent* event) {
     saveWindowPlacement(this);
     QWidget::closeEvent(event);
-}
-
-bool TfQuorvel::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    // The desktop's colours changed: the grid's bands are chosen afresh.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        useGridColours();
-    return handled;
-}
-
-void TfQuorvel::useGridColours() {
-    QPalette palette = QApplication::palette(strgrd);
-    GridDelegate::useBands(palette);
-    strgrd->setPalette(palette);
 }
 
 void TfQuorvel::FillTypeList() {
@@ -223,21 +206,49 @@ void TfQuorvel::LoadColumnCaptions() {
 }
 
 void TfQuorvel::cmbxFileTypeCloseUp() {
+    if (useChosenType())
+        splitAgain();
+}
+
+bool TfQuorvel::useChosenType() {
     const int selected = cmbxFileType->currentIndex();
     btnOpenFile->setEnabled(selected >= 0);
     if (selected < 0)
-        return;
+        return false;
     ClearGrid();
     m_guess.reset();
     FileTypeName = trimmed(cmbxFileType->itemText(selected));
     LoadTypeDescription();
     LoadColumnCaptions();
     Settings::setLastType(FileTypeName);
+    return true;
+}
+
+void TfQuorvel::splitAgain() {
+    // The file shown is still the same file: it is split under the type now
+    // chosen. With none, or should that fail, no label tells of rows gone.
+    const QString shown = lblFileOrigin->text();
+    bool split = false;
+    try {
+        split = !shown.isEmpty() && openDataFile(shown);
+    } catch (...) {
+        clearFileLabels();
+        throw;
+    }
+    if (!split)
+        clearFileLabels();
+}
+
+void TfQuorvel::clearFileLabels() {
+    DataFilePath.clear();
+    lblFileOrigin->clear();
+    btnViewRawFile->setEnabled(false);
+    showRecordCount(nullptr);
 }
 
 void TfQuorvel::selectType(int typeIndex) {
     cmbxFileType->setCurrentIndex(typeIndex);
-    cmbxFileTypeCloseUp();
+    useChosenType();
 }
 
 void TfQuorvel::forgetType() {
@@ -262,7 +273,11 @@ void TfQuorvel::btnOpenFileClick() {
     const QString chosen = getOpenFileName(this, m_lastDirectory);
     if (chosen.isEmpty())
         return;
-    openDataFile(chosen);
+    // A guess was the shown file's own: another file is guessed afresh.
+    if (m_guess)
+        openFileFrom(chosen);
+    else
+        openDataFile(chosen);
 }
 
 bool TfQuorvel::openDataFile(const QString& path) {
@@ -446,31 +461,7 @@ void TfQuorvel::showHeaderCaptions(const DataFile& file) {
 }
 
 void TfQuorvel::SizeColumns() {
-    const int columns = m_model->columnCount();
-    const QStringList captions = typeCaptions(columns);
-    const auto file = m_model->file();
-    for (int c = 0; c < columns; ++c) {
-        int widest = int(std::max(captions[c].size(), m_model->caption(c).size()));
-        if (file && c < int(file->widestFields().size()))
-            widest = std::max(widest, file->widestFields()[std::size_t(c)]);
-        strgrd->setColumnWidth(c, columnWidthFor(widest));
-    }
-}
-
-int TfQuorvel::columnWidthFor(int length) const {
-    // The header takes no section wider than its maximum (about a million pixels).
-    const int most = strgrd->horizontalHeader()->maximumSectionSize();
-    return std::min(most, m_tools->zoomed(columnWidthForLength(std::min(length, most / 5))));
-}
-
-void TfQuorvel::widenColumns(const std::vector<int>& before, const std::vector<int>& after) {
-    // Only widened, never narrowed: a width the user set stays unless the new
-    // text needs more.
-    for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
-        const int width = columnWidthFor(after[c]);
-        if (after[c] > before[c] && width > strgrd->columnWidth(int(c)))
-            strgrd->setColumnWidth(int(c), width);
-    }
+    m_fit->sizeColumns(typeCaptions(m_model->columnCount()));
 }
 
 void TfQuorvel::openRecentFile(const QString& path, const QString& typeName) {
@@ -508,10 +499,12 @@ void TfQuorvel::btnCreateNewFileTypeClick() {
     if (IsTypeNameTaken(FileTypeName)) {
         LoadTypeDescription();
         LoadColumnCaptions();
+        splitAgain();
     } else {
         FileTypeName.clear();
         cmbxFileType->setEditText(QString());
         btnOpenFile->setEnabled(false);
+        clearFileLabels();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <vector>
 
+class ColumnFit;
 class FileDrops;
 class FilterBar;
 class FindBar;
@@ -69,11 +70,8 @@ public:
     // False when the user cancelled the load; throws PlatformError when the file
     // cannot be read.
     bool LoadDataFile();
+    // Sets every column's width for the file shown (ColumnFit).
     void SizeColumns();
-    // The width of a column whose widest text is length characters long.
-    int columnWidthFor(int length) const;
-    // Widens the columns whose widest field grew from before to after.
-    void widenColumns(const std::vector<int>& before, const std::vector<int>& after);
 
     // Opens path once the window is shown and waiting for the user, as
     // openFileFrom does; nothing when path is empty.
@@ -99,9 +97,7 @@ public:
     void btnReloadClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::shared_ptr<const DataFile> loadWithProgress(const LoadRequest& request,
@@ -125,11 +121,17 @@ private:
     // cannot be read.
     bool openDataFile(const QString& path);
     void openUnderType(int typeIndex, const QString& path);
+    // Takes the type chosen in the type box (its captions, its columns, the grid
+    // emptied); false when none is chosen.
+    bool useChosenType();
+    // Splits the file shown again under the type now chosen; with none shown,
+    // or should that fail, the labels about it are cleared with the grid.
+    void splitAgain();
+    void clearFileLabels();
     void selectType(int typeIndex);
     void forgetType();
     void restoreLastType();
     void openDropped(const QStringList& paths);
-    void useGridColours();
 
     QString DataFilePath;
     TypeStore::TypeDescription m_type;       // the chosen type's description
@@ -142,12 +144,12 @@ private:
     FindBar* m_findBar = nullptr;
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
-    bool m_placed = false;
     // Gone before the window's widgets, whose events they watch.
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<RecentFiles> m_recentFiles;
     std::unique_ptr<GridArea> m_area;
     std::unique_ptr<OpenedFile> m_openedFile;
+    std::unique_ptr<ColumnFit> m_fit;
 };
 
 extern TfQuorvel* fQuorvel;

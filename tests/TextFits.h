@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -76,8 +77,12 @@ inline QStringList clipped(QWidget& window) {
             continue;
         const QSize needs = labelNeeds(*label), has = labelHas(*label);
         const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+        // A label in a scroll area is whole where it scrolls to.
+        const QWidget* viewport = label->parentWidget();
+        const bool scrolls =
+            viewport && qobject_cast<const QScrollArea*>(viewport->parentWidget());
         if (needs.width() > has.width() || needs.height() > has.height() ||
-            !area.contains(inWindow))
+            (!scrolls && !area.contains(inWindow)))
             out << describe(*label, label->text(), needs, has);
     }
     for (QPushButton* button : window.findChildren<QPushButton*>()) {

@@ -959,21 +959,29 @@ private slots:
         QCOMPARE(d.TouchedTypes(), QStringList{"BOOKS"});
         QVERIFY(d.ElementsUnchanged());
 
-        // Another listed name is refused, whatever its case.
+        // Another listed name, whatever its case, is replaced only when the user
+        // says so.
         d.edtFileTypeName->selectAll();
         QTest::keyClicks(d.edtFileTypeName, "sales");
+        env.answers << MessageAnswer::No;
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 2);
         QCOMPARE(env.messages[1].kind, MessageKind::Warning);
         QCOMPARE(env.messages[1].text,
-                 QString("The name you entered has already been used.\r\nPlease enter another."));
+                 QString("A file type named sales already exists. Replace it?"));
         QVERIFY(!QFile::exists(env.descriptionFile("sales")));
         QCOMPARE(env.readFile(env.typeListFile()), QByteArray("Sales\r\nBooks\r\n"));
     }
 
     // A new type under a listed name, in another case, would replace the
-    // listed type's description.
-    void aNewTypeCannotTakeAListedName() {
+    // listed type's description: the user is asked first.
+    void aNewTypeUnderAListedNameIsAsked_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("No") << MessageAnswer::No;
+        QTest::newRow("Yes") << MessageAnswer::Yes;
+    }
+    void aNewTypeUnderAListedNameIsAsked() {
+        QFETCH(MessageAnswer, answer);
         TestEnvironment env;
         env.writeTypeList("oui\r\n");
         env.writeDescription("oui", "[General]\r\nNumCols=4\r\n");
@@ -983,12 +991,48 @@ private slots:
         nameAndDelimiter(d, "OUI");
         d.edtNumElements->setValue(1);
         typeInto(d.edtElement[0], "x");
+        env.answers << answer;
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
-        QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Warning);
-        QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
-        QCOMPARE(env.readFile(env.descriptionFile("oui")), before);
+        QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
         QCOMPARE(env.readFile(env.typeListFile()), QByteArray("oui\r\n"));
+        if (answer == MessageAnswer::No) {
+            QCOMPARE(env.messages.size(), 1);
+            QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
+            QCOMPARE(env.readFile(env.descriptionFile("oui")), before);
+        } else {
+            QCOMPARE(env.messages.size(), 2);
+            QCOMPARE(TypeStore::readTypeDescription("oui").numberOfColumns, 1);
+        }
+    }
+
+    // After one type is saved, a sample starts another: its name and captions
+    // come from the new file, and the first type stays as it was saved.
+    void aSecondSampleStartsANewType() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        env.openAnswers << env.writeFile("first.csv", "Id,Name\r\n1,Ann\r\n2,Bob\r\n");
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(TypeStore::readTypeDescription("first").numberOfColumns, 2);
+        env.openAnswers << env.writeFile("second.txt", "1;2;3\n4;5;6\n");
+        QTest::mouseClick(d.btnDescribeFromSample, Qt::LeftButton);
+        QCOMPARE(d.edtFileTypeName->text(), QString("second"));
+        QCOMPARE(d.ElementsText().mid(0, 3), QStringList({"", "", ""}));
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.last().text, QString("second file successfully created"));
+        QCOMPARE(TypeStore::readTypeDescription("second").numberOfColumns, 3);
+        QCOMPARE(TypeStore::readCaptions("first", 2), QStringList({"Id", "Name"}));
+        QCOMPARE(TypeStore::readTypeDescription("first").numberOfColumns, 2);
+        // Saving it under the first type's name is asked; No keeps that type.
+        d.edtFileTypeName->selectAll();
+        QTest::keyClicks(d.edtFileTypeName, "first");
+        env.answers << MessageAnswer::No;
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        QCOMPARE(env.messages.last().text,
+                 QString("A file type named first already exists. Replace it?"));
+        QCOMPARE(TypeStore::readTypeDescription("first").numberOfColumns, 2);
     }
 
     void editingAsksBeforeDroppingChanges_data() {
@@ -1338,8 +1382,11 @@ private slots:
             QCOMPARE(w.gridModel()->caption(0), QString("Title"));
             QCOMPARE(w.gridModel()->caption(1), QString("Writer"));
         }
-        // The rows read under the old description are gone.
-        QCOMPARE(w.gridModel()->cell(0, 0), QString());
+        // The file is split again under the changed type; with the type gone, the
+        // grid and every label about the file are cleared.
+        QCOMPARE(w.gridModel()->cell(0, 0), deleteIt ? QString() : QString("Dune"));
+        QCOMPARE(w.lblRecCount->text(), deleteIt ? QString("No Records") : QString("1 Rows"));
+        QCOMPARE(w.lblFileOrigin->text(), deleteIt ? QString() : data);
     }
 };
 

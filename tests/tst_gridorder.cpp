@@ -164,32 +164,35 @@ private slots:
     void filterChoices_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("column");
-        QTest::addColumn<bool>("matchCase");
-        QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QList<bool>>("boxes"); // match case, pattern, whole cell
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("status");
-        QTest::newRow("any column")
-            << "y" << -1 << false << false << QStringList{"bob", "Cy", "ann"} << "";
-        QTest::newRow("one column") << "y" << 0 << false << false << QStringList{"Cy"} << "";
-        QTest::newRow("match case") << "A" << 0 << true << false << QStringList{"Ann"} << "";
-        QTest::newRow("pattern") << "^[ab]" << 0 << false << true
+        const QList<bool> none{false, false, false};
+        QTest::newRow("any column") << "y" << -1 << none << QStringList{"bob", "Cy", "ann"} << "";
+        QTest::newRow("one column") << "y" << 0 << none << QStringList{"Cy"} << "";
+        QTest::newRow("match case")
+            << "A" << 0 << QList<bool>{true, false, false} << QStringList{"Ann"} << "";
+        QTest::newRow("pattern") << "^[ab]" << 0 << QList<bool>{false, true, false}
                                  << QStringList{"Ann", "bob", "ann"} << "";
+        QTest::newRow("whole cell")
+            << "ann" << -1 << QList<bool>{false, false, true} << QStringList{"Ann", "ann"} << "";
+        QTest::newRow("whole cell, pattern")
+            << "[a-c]." << 0 << QList<bool>{false, true, true} << QStringList{"Cy"} << "";
         QTest::newRow("nothing matches")
-            << "zebra" << -1 << false << false << QStringList{} << "No row matches";
+            << "zebra" << -1 << none << QStringList{} << "No row matches";
     }
     void filterChoices() {
         QFETCH(QString, text);
         QFETCH(int, column);
-        QFETCH(bool, matchCase);
-        QFETCH(bool, pattern);
+        QFETCH(QList<bool>, boxes);
         QFETCH(QStringList, names);
         QFETCH(QString, status);
         OpenWindow o;
         QVERIFY(o.open(kPeople));
-        const auto boxes = o.w.filterBar()->findChildren<QCheckBox*>();
-        QCOMPARE(boxes.size(), 2);
-        boxes[0]->setChecked(matchCase);
-        boxes[1]->setChecked(pattern);
+        const auto checkBoxes = o.w.filterBar()->findChildren<QCheckBox*>();
+        QCOMPARE(checkBoxes.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            checkBoxes[i]->setChecked(boxes[i]);
         o.filter(text, column);
         QCOMPARE(o.column(0), names);
         QCOMPARE(o.w.filterBar()->status(), status);
@@ -230,6 +233,33 @@ private slots:
         QCOMPARE(o.model()->rowCount(), 6);
         QCOMPARE(o.currentText(), QString("ann"));
         QCOMPARE(QApplication::focusWidget(), o.w.strgrd);
+    }
+
+    // The value kept is the cell's exactly, whatever the bar's boxes were set to.
+    void filterByThisValueKeepsCellsEqualToIt_data() {
+        QTest::addColumn<int>("box"); // the bar's check box ticked before, -1 for none
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("pattern ticked, a value of pattern characters")
+            << 1 << 0 << QStringList({"Telink (Shanghai) Co. Ltd.", "Telink (Shanghai) Co. Ltd."});
+        QTest::newRow("nothing ticked: no part, no other case")
+            << -1 << 2 << QStringList({"Nokia", "Nokia"});
+        QTest::newRow("case ticked") << 0 << 2 << QStringList({"Nokia", "Nokia"});
+        QTest::newRow("an empty value keeps the empty cells") << -1 << 5 << QStringList({"", ""});
+    }
+    void filterByThisValueKeepsCellsEqualToIt() {
+        QFETCH(int, box);
+        QFETCH(int, row);
+        QFETCH(QStringList, kept);
+        OpenWindow o;
+        QVERIFY(o.open("1,Telink (Shanghai) Co. Ltd.,x\n2,Telink (Shanghai) Co_ Ltd_,x\n"
+                       "3,Nokia,x\n4,nokia,x\n5,Nokia Corporation,x\n6,,x\n"
+                       "7,Telink (Shanghai) Co. Ltd.,x\n8,Nokia,x\n9,,x\n"));
+        if (box >= 0)
+            o.w.filterBar()->findChildren<QCheckBox*>()[box]->setChecked(true);
+        o.setCurrent(row, 1);
+        o.action("Filter by &This Value")->trigger();
+        QCOMPARE(o.column(1), kept);
     }
 
     void aFilterAndASortCombine() {

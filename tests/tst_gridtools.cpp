@@ -1,6 +1,7 @@
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/ColumnFit.h"
 #include "ui/FindBar.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
@@ -349,9 +350,12 @@ private slots:
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(o.w.strgrd->viewport(), &wheel);
         QCOMPARE(o.w.gridTools()->zoomPercent(), 110);
-        // A file opened now is measured at this zoom.
+        // A file opened now is measured at this zoom: wider than before, its
+        // caption whole beside the sort indicator.
         openFile(o.w, o.env, o.env.filePath("books.csv"));
-        QCOMPARE(o.w.strgrd->columnWidth(1), qRound(width * 1.1));
+        QVERIFY(o.w.strgrd->columnWidth(1) > width);
+        QVERIFY(o.w.strgrd->columnWidth(1) >=
+                ColumnFit::captionNeeds(*o.w.strgrd->horizontalHeader(), o.model()->caption(1)));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "QuorvelConst.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/ReadableColour.h"
 
 #include <functional>
 #include <QDesktopServices>
@@ -201,12 +202,15 @@ private slots:
                      QRect(geometry.x(), geometry.y() + above, geometry.width(), high));
             QVERIFY(label->wordWrap());
             QVERIFY(!label->text().isEmpty());
-            QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+            // The designed colour where it reads well on the box, otherwise one
+            // of its hue that does.
+            const QColor shown = ReadableColour::on(box.palette().color(QPalette::Window), colour);
+            QCOMPARE(label->palette().color(QPalette::WindowText), shown);
             QCOMPARE(label->font().pixelSize(), 16);
             QCOMPARE(label->font().bold(), bold);
             QCOMPARE(label->font().underline(), underlined);
             // The colour really reaches the screen.
-            QVERIFY(pixelsOf(box.grab().toImage(), label->geometry(), colour) > 0);
+            QVERIFY(pixelsOf(box.grab().toImage(), label->geometry(), shown) > 0);
         }));
     }
 

@@ -2,15 +2,20 @@
 #include "QuorvelMain.h"
 #include "QuorvelUtils.h"
 #include "TestEnvironment.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 
+#include <cmath>
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace MainWindowDriver;
 
@@ -29,6 +34,9 @@ private:
         for (int c = 0; c < w.gridModel()->columnCount(); ++c)
             out << w.gridModel()->cell(r, c);
         return out;
+    }
+    static int captionNeeds(const TfQuorvel& w, const QString& caption) {
+        return ColumnFit::captionNeeds(*w.strgrd->horizontalHeader(), caption);
     }
     static QList<int> widths(const TfQuorvel& w) {
         QList<int> out;
@@ -119,28 +127,69 @@ private slots:
                                            "description.");
     }
 
-    void switchingTypesKeepsWidthsOfRemainingColumns() {
+    // Another type for the file shown splits it again under that type, however
+    // the type is chosen; going back brings the first split back.
+    void switchingTypesSplitsTheFileShownAgain_data() {
+        QTest::addColumn<QString>("way");
+        // Clicked in the drop-down list, or stepped to with the list closed.
+        QTest::newRow("list") << "list";
+        QTest::newRow("Up and Down") << "keys";
+        QTest::newRow("wheel") << "wheel";
+    }
+    void switchingTypesSplitsTheFileShownAgain() {
         TestEnvironment env;
+        QFETCH(QString, way);
         env.writeTypeList("Wide\r\nNarrow\r\nWider\r\n");
         env.writeDescription("Wide", "[General]\r\nNumCols=7\r\n");
-        env.writeDescription("Narrow",
-                             "[General]\r\nNumCols=3\r\n[ColNames]\r\nElCaption1=  padded  \r\n");
+        env.writeDescription("Narrow", "[General]\r\nNumCols=3\r\nDelimiter=;\r\n[ColNames]\r\n"
+                                       "ElCaption1=  padded  \r\n");
         env.writeDescription("Wider", "[General]\r\nNumCols=9\r\n");
-        const QString data = env.writeFile("wide.csv", "aaaaaaaaaa,b,c,d,e,f,g\r\n");
+        const QString data = env.writeFile("mixed.csv", "aaaaaaaaaa,b,c;d,e,f,g\r\n");
         TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto choose = [&](int index) {
+            QComboBox* box = w.cmbxFileType;
+            const int step = index > box->currentIndex() ? 1 : -1;
+            if (way == "list")
+                return chooseType(w, index);
+            while (box->currentIndex() != index) {
+                const int before = box->currentIndex();
+                if (way == "keys") {
+                    QTest::keyClick(box, step > 0 ? Qt::Key_Down : Qt::Key_Up);
+                } else {
+                    QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(),
+                                      QPoint(0, -120 * step), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(box, &wheel);
+                }
+                if (box->currentIndex() == before)
+                    return false;
+            }
+            return true;
+        };
         QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
-        QVERIFY(chooseType(w, 1));
-        QCOMPARE(w.gridModel()->columnCount(), 3);
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", ""}));
+        QVERIFY(choose(1));
         QCOMPARE(captions(w), QStringList({"padded", "?", "?"}));
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
-        QCOMPARE(row(w, 0), QStringList({"", "", ""}));
-        // The labels of the file shown before stay.
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa,b,c", "d,e,f,g", ""}));
         QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
-        QVERIFY(chooseType(w, 2));
-        QCOMPARE(widths(w).mid(3), QList<int>(6, 128));
-        QCOMPARE(w.strgrd->columnWidth(0), 70);
+        QCOMPARE(w.lblFileOrigin->text(), data);
+        QVERIFY(choose(2));
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", "", "", ""}));
+        QVERIFY(choose(0));
+        QCOMPARE(row(w, 0), QStringList({"aaaaaaaaaa", "b", "c;d", "e", "f", "g", ""}));
+        QCOMPARE(w.lblRecCount->text(), QString("1 Rows"));
+        QVERIFY(env.messages.isEmpty());
+        // A file that cannot be split again leaves no label about it.
+        QVERIFY(QFile::remove(data));
+        QVERIFY(choose(1));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(w.gridModel()->cell(0, 0), QString());
+        QCOMPARE(w.lblRecCount->text(), QString("No Records"));
+        QCOMPARE(w.lblFileOrigin->text(), QString());
+        QVERIFY(!w.btnViewRawFile->isEnabled());
     }
 
     void closingTheListWithoutAChoiceDisablesOpen() {
@@ -176,8 +225,18 @@ private slots:
         QCOMPARE(w.lblRecCount->text(), QString("4 Rows"));
         QCOMPARE(w.lblFileOrigin->text(), data);
         QVERIFY(w.btnViewRawFile->isEnabled());
-        // Untrimmed '  spaced  ' has 10 characters; caption 2 has 21 (5 px each).
-        QCOMPARE(widths(w), QList<int>({70, 105, 7}));
+        // At least the designed width: untrimmed '  spaced  ' has 10 characters
+        // (7 px each); caption 2 has 21 (5 px each). Every field is shown whole.
+        const QList<int> designed{70, 105, 7};
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(w.strgrd->columnWidth(c) >= designed[c]);
+            for (int r = 0; r < 4; ++r) {
+                const QString cell = w.gridModel()->cell(r, c);
+                QCOMPARE(GridDelegate::shownText(cell, w.strgrd->fontMetrics(),
+                                                 w.strgrd->columnWidth(c)),
+                         cell);
+            }
+        }
         QVERIFY(env.messages.isEmpty());
     }
 
@@ -199,7 +258,10 @@ private slots:
         TfQuorvel w;
         QVERIFY(chooseType(w, 0));
         openFile(w, env, data);
-        QCOMPARE(w.strgrd->columnWidth(0), pixels);
+        // The designed width, or what the text needs in the grid's font when that is more.
+        const int needs = GridDelegate::cellNeeds(int(std::ceil(
+            QFontMetricsF(w.strgrd->font()).horizontalAdvance(QString(characters, 'x')))));
+        QCOMPARE(w.strgrd->columnWidth(0), std::max(pixels, needs));
     }
 
     void emptyFileKeepsTheHeader() {
@@ -214,7 +276,9 @@ private slots:
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(w.lblRecCount->text(), QString("0 Rows"));
         QCOMPARE(captions(w), QStringList({"Name", ""}));
-        QCOMPARE(widths(w), QList<int>({28, 0}));
+        // The caption beside the sort indicator, at least 7 pixels a character; an
+        // empty caption over no fields takes nothing.
+        QCOMPARE(widths(w), QList<int>({std::max(28, captionNeeds(w, "Name")), 0}));
         QVERIFY(!w.strgrd->horizontalHeader()->isHidden());
         const QString one = env.writeFile("one.csv", "x,y");
         openFile(w, env, one);
@@ -276,7 +340,7 @@ private slots:
         QCOMPARE(env.messages[0].caption, QString("Error"));
         QCOMPARE(w.gridModel()->rowCount(), 3);
         QCOMPARE(row(w, 0), QStringList(5, ""));
-        QCOMPARE(widths(w), QList<int>(5, 7));
+        QCOMPARE(widths(w), QList<int>(5, std::max(7, captionNeeds(w, "?"))));
     }
 
     void delimiterComesFromTheDataFilesOwnName() {

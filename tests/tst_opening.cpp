@@ -210,6 +210,41 @@ private slots:
         QVERIFY(w.lblNotice->text().isEmpty());
     }
 
+    // Open while a guessed type is shown: the new file is guessed afresh, or
+    // shown under the listed type its name names.
+    void openAfterAGuessGuessesAfresh_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("shownType");
+        QTest::addColumn<QList<QStringList>>("shown"); // the captions, then the first row
+        QTest::newRow("another guess")
+            << "oui.csv" << QByteArray("Registry,Assignment,Name\nMA-L,002272,Nokia\n")
+            << "oui (guessed, not saved)"
+            << QList<QStringList>{{"Registry", "Assignment", "Name"}, {"MA-L", "002272", "Nokia"}};
+        QTest::newRow("a listed type") << "sales.csv" << QByteArray("pen,3\r\n") << "Sales"
+                                       << QList<QStringList>{{"Item", "Amount"}, {"pen", "3"}};
+    }
+    void openAfterAGuessGuessesAfresh() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, shownType);
+        QFETCH(QList<QStringList>, shown);
+        TestEnvironment env;
+        writeTypes(env);
+        const QString zone =
+            env.writeFile("data/zone.tab", "#codes\nAD\t+4230+00131\tEurope/"
+                                           "Andorra\nAE\t+2518+05518\tAsia/Dubai\n");
+        TfQuorvel w;
+        w.openFileFrom(zone, QString());
+        QCOMPARE(w.cmbxFileType->currentText(), QString("zone (guessed, not saved)"));
+        openFile(w, env, env.writeFile("data/" + file, contents));
+        QCOMPARE(w.cmbxFileType->currentText(), shownType);
+        QCOMPARE(QList<QStringList>({captions(w), row(w, 0)}), shown);
+        QCOMPARE(w.lblNotice->text().startsWith("The type was guessed from the file"),
+                 shownType.endsWith("(guessed, not saved)"));
+        QVERIFY(env.messages.isEmpty());
+    }
+
     // A file that cannot be read: the usual message, and the window stays.
     void unreadableFileAtStartLeavesTheWindowOpen_data() {
         QTest::addColumn<QString>("name");

@@ -20,9 +20,10 @@ std::shared_ptr<const DataFile> load(TestEnvironment& env, const QByteArray& byt
 
 // The records with a matching cell, each cell cut on its own and tested the plain way.
 QList<int> referenceMatches(const DataFile& file, int columns, const RowFilterQuery& query) {
-    const QRegularExpression pattern(query.text, query.matchCase
-                                                     ? QRegularExpression::NoPatternOption
-                                                     : QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        query.wholeCell ? QRegularExpression::anchoredPattern(query.text) : query.text,
+        query.matchCase ? QRegularExpression::NoPatternOption
+                        : QRegularExpression::CaseInsensitiveOption);
     const Qt::CaseSensitivity cs = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QList<int> matches;
     for (std::size_t i = 0; i < file.lineCount(); ++i) {
@@ -30,8 +31,10 @@ QList<int> referenceMatches(const DataFile& file, int columns, const RowFilterQu
         for (int c = 0; c < columns; ++c) {
             if (query.column >= 0 && c != query.column)
                 continue;
-            if (query.regularExpression ? pattern.match(cells[c]).hasMatch()
-                                        : cells[c].contains(query.text, cs)) {
+            const bool match = query.regularExpression ? pattern.match(cells[c]).hasMatch()
+                               : query.wholeCell       ? cells[c].compare(query.text, cs) == 0
+                                                       : cells[c].contains(query.text, cs);
+            if (match) {
                 matches << int(i);
                 break;
             }
@@ -70,8 +73,8 @@ QByteArray generated(int lines, bool quoted) {
 }
 
 RowFilterQuery query(const QString& text, bool matchCase = false, int column = -1,
-                     bool regular = false) {
-    return {text, matchCase, regular, column};
+                     bool regular = false, bool whole = false) {
+    return {text, matchCase, regular, column, whole};
 }
 
 } // namespace
@@ -103,6 +106,16 @@ private slots:
                 << query("^a.*[0-9]$", false, -1, true) << quoted << 3000;
             QTest::addRow("%s: pattern, case", how)
                 << query("AB|é", true, 0, true) << quoted << 3000;
+            QTest::addRow("%s: whole cell", how)
+                << query("ab", false, -1, false, true) << quoted << 3000;
+            QTest::addRow("%s: whole cell, case", how)
+                << query("Ann", true, -1, false, true) << quoted << 3000;
+            QTest::addRow("%s: whole cell, accent", how)
+                << query("é", false, 1, false, true) << quoted << 3000;
+            QTest::addRow("%s: whole cell, empty", how)
+                << query("", true, 2, false, true) << quoted << 3000;
+            QTest::addRow("%s: whole cell, pattern", how)
+                << query("a.*", false, -1, true, true) << quoted << 3000;
         }
         // Parts of the file looked at on threads of their own, their matches
         // more than an order's chunk.

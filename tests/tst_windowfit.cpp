@@ -7,6 +7,7 @@
 #include "QuorvelRawForm.h"
 #include "TestEnvironment.h"
 #include "TextFits.h"
+#include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 
 #include <QApplication>
@@ -68,8 +69,9 @@ private slots:
             TfQuorvel w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.setGeometry(QRect(40, 50, 1000, 700));
-            QTRY_COMPARE(w.size(), QSize(1000, 700));
+            // Within the screen: one that is not is made to fit.
+            w.setGeometry(QRect(4, 30, 790, 540));
+            QTRY_COMPARE(w.size(), QSize(790, 540));
             closedAt = w.geometry();
             w.close();
         }
@@ -78,7 +80,7 @@ private slots:
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.geometry(), closedAt);
-        QCOMPARE(again.strgrd->width(), 1000 - 16);
+        QCOMPARE(again.strgrd->width(), 790 - 16);
     }
 
     void noTextIsCut_data() {
@@ -135,6 +137,52 @@ private slots:
                 [&cut](TfRawViewOfForm& form) { cut = TextFits::clipped(form); });
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
+    // At the window's designed width the find and filter bars give every choice
+    // its room, side by side inside the window; a long message ends in an
+    // ellipsis instead of running under the others.
+    void theBarsFitTheDesignedWidth() {
+        TestEnvironment env;
+        env.writeTypeList("T\r\n");
+        TfQuorvel w;
+        QCOMPARE(w.width(), 792);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(chooseType(w, 0));
+        openFile(w, env, env.writeFile("t.csv", "a,b\r\n"));
+        QApplication::setActiveWindow(&w);
+        QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString message = "\"A rather long text to look for\" was not found in any "
+                                "of the rows shown, nor in any column of them";
+        w.findBar()->setStatus(message);
+        w.filterBar()->setStatus(message);
+        for (QWidget* bar :
+             {static_cast<QWidget*>(w.findBar()), static_cast<QWidget*>(w.filterBar())}) {
+            QTRY_VERIFY(bar->isVisible());
+            QVERIFY(w.rect().contains(bar->geometry()));
+            QStringList cut = TextFits::clipped(*bar);
+            QList<QWidget*> shown;
+            for (QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(bar))
+                    shown << child;
+            }
+            for (QWidget* child : shown) {
+                if (!bar->rect().contains(child->geometry()) ||
+                    child->width() < child->minimumSizeHint().width())
+                    cut << child->objectName() + " " + child->metaObject()->className();
+                for (QWidget* other : shown) {
+                    if (other != child && other->geometry().intersects(child->geometry()))
+                        cut << QString("%1 over %2")
+                                   .arg(child->metaObject()->className(),
+                                        other->metaObject()->className());
+                }
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        }
+        QCOMPARE(w.findBar()->status(), message);
     }
 
     // The help text keeps its own line breaks: no line is wrapped again.

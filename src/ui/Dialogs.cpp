@@ -1,18 +1,22 @@
 #include "ui/Dialogs.h"
 
 #include "platform/PlatformError.h"
+#include "ui/WindowPlacement.h"
 
 #include <exception>
 #include <new>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 
 namespace {
 
@@ -55,6 +59,36 @@ public:
         if (longest <= widest - 150)
             label->setMinimumWidth(longest);
     }
+
+    // A text taller than the screen leaves room for the buttons and the title:
+    // it scrolls instead.
+    void fitScreen() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!label || !grid)
+            return;
+        const int excess = sizeHint().height() - roomOnScreen(this).height();
+        if (excess <= 0)
+            return;
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("helpScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(
+            std::max(label->fontMetrics().height(), label->sizeHint().height() - excess));
+        const int width =
+            label->sizeHint().width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        delete grid->replaceWidget(label, scroll);
+        scroll->setWidget(label);
+        scroll->setMinimumWidth(width);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        keepOnScreen(this);
+    }
 };
 
 MessageAnswer showBox(const ShownMessage& message) {
@@ -76,6 +110,7 @@ MessageAnswer showBox(const ShownMessage& message) {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
     }
+    box.fitScreen();
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
@@ -144,15 +179,6 @@ void runHandler(const std::function<void()>& handler) {
     } catch (...) {
         showErrorReport(QStringLiteral("Unexpected failure"));
     }
-}
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 namespace DialogSeams {

@@ -41,9 +41,6 @@ QString getSaveFileName(QWidget* parent, const QString& suggestedPath);
 // and the handler stops there. No exception gets past this point.
 void runHandler(const std::function<void()>& handler);
 
-// Moves a top-level window to the centre of its screen.
-void centreOnScreen(QWidget* window);
-
 namespace DialogSeams {
 using MessageHandler = std::function<MessageAnswer(const ShownMessage&)>;
 using OpenFileHandler = std::function<QString(const QString& startDirectory)>;

@@ -43,3 +43,10 @@ void FileTypeComboBox::keyPressEvent(QKeyEvent* event) {
     if (step && currentIndex() != before && currentIndex() >= 0)
         emit closedUp();
 }
+
+void FileTypeComboBox::wheelEvent(QWheelEvent* event) {
+    const int before = currentIndex();
+    QComboBox::wheelEvent(event);
+    if (currentIndex() != before && currentIndex() >= 0)
+        emit closedUp();
+}

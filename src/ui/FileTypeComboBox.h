@@ -5,8 +5,8 @@
 
 // The box of listed file types. It finds the item of a type by its name or by a
 // data file's name, and tells when its drop-down list closes, whether or not the
-// selection changed, and when plain Up or Down chooses another item while the
-// list is closed: either is a choice of type.
+// selection changed, and when plain Up or Down or the wheel chooses another item
+// while the list is closed: each is a choice of type.
 class FileTypeComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -31,4 +31,5 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "ui/FilterBar.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/FindBar.h"
 
 #include <QCheckBox>
@@ -14,11 +15,9 @@ FilterBar::FilterBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)),
       m_matchCase(new QCheckBox(QStringLiteral("Match c&ase"), this)),
       m_pattern(new QCheckBox(QStringLiteral("Regular e&xpression"), this)),
-      m_column(new QComboBox(this)), m_status(new QLabel(this)) {
+      m_wholeCell(new QCheckBox(QStringLiteral("Whol&e cell"), this)),
+      m_column(new QComboBox(this)), m_status(new ElidedLabel(this)) {
     setObjectName(QStringLiteral("filterBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->setSpacing(4); // room for every choice at the window's designed width
     auto* label = new QLabel(QStringLiteral("F&ilter:"), this);
     label->setBuddy(m_text);
     auto* apply = new QPushButton(QStringLiteral("Appl&y"), this);
@@ -26,14 +25,9 @@ FilterBar::FilterBar(QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     m_text->setClearButtonEnabled(true);
     m_text->setMinimumWidth(100);
-    m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
-                            static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_matchCase),
-                            static_cast<QWidget*>(m_pattern), static_cast<QWidget*>(apply),
-                            static_cast<QWidget*>(clear), static_cast<QWidget*>(m_status)})
-        layout->addWidget(widget);
-    layout->addStretch(1);
-    layout->addWidget(close);
+    useColumnBox(m_column);
+    layOutBar(this, QMargins(0, 0, 0, 4), {label, m_text, m_column, apply, clear, close},
+              {m_matchCase, m_pattern, m_wholeCell, m_status});
     setColumns({});
     connect(apply, &QPushButton::clicked, this, &FilterBar::applyRequested);
     connect(m_text, &QLineEdit::returnPressed, this, &FilterBar::applyRequested);
@@ -46,6 +40,7 @@ RowFilterQuery FilterBar::query() const {
     query.text = m_text->text();
     query.matchCase = m_matchCase->isChecked();
     query.regularExpression = m_pattern->isChecked();
+    query.wholeCell = m_wholeCell->isChecked();
     query.column = m_column->currentIndex() - 1;
     return query;
 }
@@ -53,6 +48,13 @@ RowFilterQuery FilterBar::query() const {
 void FilterBar::setQuery(const QString& text, int column) {
     m_text->setText(text);
     m_column->setCurrentIndex(std::clamp(column + 1, 0, m_column->count() - 1));
+}
+
+void FilterBar::setQuery(const RowFilterQuery& query) {
+    setQuery(query.text, query.column);
+    m_matchCase->setChecked(query.matchCase);
+    m_pattern->setChecked(query.regularExpression);
+    m_wholeCell->setChecked(query.wholeCell);
 }
 
 void FilterBar::setColumns(const QStringList& captions) {
@@ -66,11 +68,11 @@ void FilterBar::open() {
 }
 
 void FilterBar::setStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setFullText(text);
 }
 
 QString FilterBar::status() const {
-    return m_status->text();
+    return m_status->fullText();
 }
 
 void FilterBar::keyPressEvent(QKeyEvent* event) {

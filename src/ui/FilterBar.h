@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 
 // The bar above the grid that says which records to show: those with a cell,
@@ -20,6 +20,8 @@ public:
     RowFilterQuery query() const;
     // Sets the text and the column (-1 for any) the bar shows.
     void setQuery(const QString& text, int column);
+    // Sets every choice of the bar to query's.
+    void setQuery(const RowFilterQuery& query);
     // The columns offered besides "All Columns", by their captions.
     void setColumns(const QStringList& captions);
 
@@ -43,6 +45,7 @@ private:
     QLineEdit* m_text;
     QCheckBox* m_matchCase;
     QCheckBox* m_pattern;
+    QCheckBox* m_wholeCell;
     QComboBox* m_column;
-    QLabel* m_status;
+    ElidedLabel* m_status;
 };

@@ -1,5 +1,7 @@
 #include "ui/FindBar.h"
 
+#include "ui/ElidedLabel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 FindBar::FindBar(QWidget* parent)
     : QWidget(parent), m_text(new QLineEdit(this)),
@@ -16,27 +19,19 @@ FindBar::FindBar(QWidget* parent)
       m_column(new QComboBox(this)), m_next(new QPushButton(QStringLiteral("&Next"), this)),
       m_previous(new QPushButton(QStringLiteral("&Previous"), this)),
       m_progress(new QProgressBar(this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_status(new QLabel(this)) {
+      m_status(new ElidedLabel(this)) {
     setObjectName(QStringLiteral("findBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
     auto* label = new QLabel(QStringLiteral("&Find:"), this);
     label->setBuddy(m_text);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     m_text->setClearButtonEnabled(true);
     m_text->setMinimumWidth(160);
-    m_column->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    useColumnBox(m_column);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(120);
-    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_text),
-                            static_cast<QWidget*>(m_matchCase), static_cast<QWidget*>(m_wholeCell),
-                            static_cast<QWidget*>(m_column), static_cast<QWidget*>(m_next),
-                            static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_progress),
-                            static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_status)})
-        layout->addWidget(widget);
-    layout->addStretch(1);
-    layout->addWidget(close);
+    layOutBar(this, QMargins(0, 4, 0, 0), {label, m_text, m_column, m_next, m_previous, close},
+              {m_matchCase, m_wholeCell, m_progress, m_cancel, m_status});
     setColumns({});
     setBusy(false);
     connect(m_next, &QPushButton::clicked, this,
@@ -79,6 +74,27 @@ void offerColumnsIn(QComboBox* box, const QStringList& captions) {
     box->setCurrentIndex(chosen < box->count() ? std::max(0, chosen) : 0);
 }
 
+void layOutBar(QWidget* bar, const QMargins& margins, const QList<QWidget*>& first,
+               const QList<QWidget*>& second) {
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(margins);
+    rows->setSpacing(2);
+    for (const QList<QWidget*>* widgets : {&first, &second}) {
+        auto* row = new QHBoxLayout;
+        rows->addLayout(row);
+        // The text box in the first row, the message in the second take what is left.
+        const QWidget* stretched = widgets == &first ? first.value(1) : second.last();
+        for (QWidget* widget : *widgets)
+            row->addWidget(widget, widget == stretched ? 1 : 0);
+    }
+}
+
+void useColumnBox(QComboBox* box) {
+    // A long caption does not widen the bar; the list shows it whole.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
+}
+
 void FindBar::setColumns(const QStringList& captions) {
     offerColumnsIn(m_column, captions);
 }
@@ -90,11 +106,11 @@ void FindBar::open() {
 }
 
 void FindBar::setStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setFullText(text);
 }
 
 QString FindBar::status() const {
-    return m_status->text();
+    return m_status->fullText();
 }
 
 void FindBar::setBusy(bool busy) {

@@ -2,11 +2,12 @@
 
 #include "core/rows/CellSearch.h"
 
+#include <QMargins>
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -14,6 +15,14 @@ class QPushButton;
 // Fills box with "All Columns" and a choice for each caption ("Column n" for an
 // empty one), keeping the choice made where it can.
 void offerColumnsIn(QComboBox* box, const QStringList& captions);
+// Makes box a bar's column choice, as wide as a short caption needs.
+void useColumnBox(QComboBox* box);
+// Lays a bar out in two rows, so that every choice has its room at the window's
+// designed width: first the label, the text and what to do with it, the text
+// box taking the room left; second how to compare, then the message, which
+// takes the room left.
+void layOutBar(QWidget* bar, const QMargins& margins, const QList<QWidget*>& first,
+               const QList<QWidget*>& second);
 
 // The bar below the grid that says what to find: the text, whether case and the
 // whole cell must match, and in which column. It asks for the next or previous
@@ -55,5 +64,5 @@ private:
     QPushButton* m_previous;
     QProgressBar* m_progress;
     QPushButton* m_cancel;
-    QLabel* m_status;
+    ElidedLabel* m_status;
 };

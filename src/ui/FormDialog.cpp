@@ -1,6 +1,7 @@
 #include "ui/FormDialog.h"
 
 #include "ui/Dialogs.h"
+#include "ui/WindowPlacement.h"
 
 FormDialog::FormDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,38 +1,47 @@
 #include "ui/GridDelegate.h"
 
+#include "ui/ReadableColour.h"
+
 #include <algorithm>
-#include <cmath>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 
-namespace {
-
-double luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-// The ratio of the lighter colour's luminance to the darker's, as readability
-// guidelines measure it: 1 (none) to 21 (black on white).
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 void GridDelegate::useBands(QPalette& palette) {
-    // Body text is readable from a ratio of 4.5 on.
-    constexpr double kReadable = 4.5;
+    using ReadableColour::contrast, ReadableColour::kReadable;
     const QColor text = palette.color(QPalette::Text);
     if (contrast(text, kCream) < kReadable || contrast(text, kLightYellow) < kReadable)
         return;
     palette.setColor(QPalette::Base, kCream);
     palette.setColor(QPalette::AlternateBase, kLightYellow);
+}
+
+void GridDelegate::keepBands(QAbstractItemView* grid) {
+    class PaletteWatch : public QObject {
+    public:
+        explicit PaletteWatch(QAbstractItemView* grid) : QObject(grid), m_grid(grid) {
+            grid->installEventFilter(this);
+            apply();
+        }
+        void apply() {
+            QPalette palette = QApplication::palette(m_grid);
+            useBands(palette);
+            m_grid->setPalette(palette);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == m_grid && event->type() == QEvent::ApplicationPaletteChange)
+                apply();
+            return false;
+        }
+
+    private:
+        QAbstractItemView* m_grid;
+    };
+    new PaletteWatch(grid);
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -61,11 +70,18 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    // The text may run past the cell; the cells to its right paint over it.
-    const QPoint baseline(option.rect.left() + 5,
-                          option.rect.top() + 2 + QFontMetrics(option.font).ascent());
+    const QFontMetrics metrics(option.font);
+    const QPoint baseline(option.rect.left() + kTextLeft, option.rect.top() + 2 + metrics.ascent());
+    painter->drawText(baseline, shownText(text, metrics, option.rect.width()));
+    painter->restore();
+}
+
+QString GridDelegate::shownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
     // No cell is wider than the screen, so a long field is cut before it is laid out.
     constexpr qsizetype kMostPaintedCharacters = 2000;
-    painter->drawText(baseline, text.left(kMostPaintedCharacters));
-    painter->restore();
+    const int room = std::max(0, cellWidth - kTextLeft - kTextRight);
+    if (text.size() > kMostPaintedCharacters)
+        return metrics.elidedText(text.left(kMostPaintedCharacters) + QChar(0x2026), Qt::ElideRight,
+                                  room);
+    return metrics.elidedText(text, Qt::ElideRight, room);
 }

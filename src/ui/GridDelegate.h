@@ -3,12 +3,15 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+class QFontMetrics;
 class QPalette;
 
 // Paints the grid's cells: every second data row from the second on in the
 // palette's alternate base colour, the others in its base colour, selected cells
-// in the selection colours on every row, and the text 5 pixels right of and 2
-// pixels below the cell's corner.
+// in the selection colours on every row, and the text kTextLeft pixels right of
+// and 2 pixels below the cell's corner. Text that does not fit before the cell's
+// right edge ends in an ellipsis.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -17,12 +20,23 @@ public:
     static constexpr QColor kCream{255, 251, 240};
     static constexpr QColor kLightYellow{255, 255, 144};
 
+    static constexpr int kTextLeft = 5;
+    static constexpr int kTextRight = 4; // room kept between the text and the right edge
+
+    // The width of a cell that shows text of textWidth pixels whole.
+    static int cellNeeds(int textWidth) { return kTextLeft + textWidth + kTextRight; }
+    // The text a cell of cellWidth pixels shows: text whole, or as much as fits
+    // followed by an ellipsis.
+    static QString shownText(const QString& text, const QFontMetrics& metrics, int cellWidth);
+
     // The background of data row (0 for the first line), before selection.
     static bool isBandedRow(int row) { return row % 2 == 1; }
 
     // The grid's bands are cream and light yellow where the palette's text reads
     // well on them; on a dark palette its own base colours stay.
     static void useBands(QPalette& palette);
+    // Gives grid the bands now and again whenever the desktop's palette changes.
+    static void keepBands(QAbstractItemView* grid);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

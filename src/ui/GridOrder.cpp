@@ -120,7 +120,8 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
 bool GridOrder::applyFilter() {
     const RowFilterQuery query = m_filterBar->query();
     const auto file = m_model->file();
-    if (query.text.isEmpty() || !file) {
+    // Nothing to look for, unless the cells are to be empty.
+    if ((query.text.isEmpty() && !query.wholeCell) || !file) {
         clearFilter();
         return true;
     }
@@ -153,7 +154,13 @@ void GridOrder::filterByValue() {
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return;
-    m_filterBar->setQuery(m_model->cell(current.row(), current.column()), current.column());
+    // The rows whose cell is this value, exactly: whatever the bar was set to before.
+    RowFilterQuery query;
+    query.text = m_model->cell(current.row(), current.column());
+    query.matchCase = true;
+    query.wholeCell = true;
+    query.column = current.column();
+    m_filterBar->setQuery(query);
     m_filterBar->show();
     applyFilter();
 }

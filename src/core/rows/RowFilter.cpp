@@ -13,8 +13,9 @@
 namespace {
 
 QRegularExpression patternOf(const RowFilterQuery& query) {
-    return QRegularExpression(query.text, query.matchCase
-                                              ? QRegularExpression::NoPatternOption
+    return QRegularExpression(query.wholeCell ? QRegularExpression::anchoredPattern(query.text)
+                                              : query.text,
+                              query.matchCase ? QRegularExpression::NoPatternOption
                                               : QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -24,7 +25,8 @@ QRegularExpression patternOf(const RowFilterQuery& query) {
 class CellTest {
 public:
     explicit CellTest(const RowFilterQuery& query)
-        : m_cellQuery{query.text, query.matchCase, false, -1}, m_regular(query.regularExpression) {
+        : m_cellQuery{query.text, query.matchCase, query.wholeCell, -1},
+          m_regular(query.regularExpression) {
         if (m_regular) {
             m_pattern = patternOf(query);
             m_pattern.optimize();
@@ -51,8 +53,12 @@ public:
     bool matches(const RowBlock& block, ByteSpan field, std::size_t hit = SIZE_MAX) const {
         if (m_ascii) {
             const ByteSpan shown = asciiCell(block.text, field, block.rule);
+            const std::size_t length = std::size_t(m_text.bytes.size());
+            if (shown.begin <= shown.end && m_cellQuery.wholeCell)
+                return shown.end - shown.begin == length &&
+                       holds(std::string_view(block.text + shown.begin, length));
             if (shown.begin <= shown.end && hit != SIZE_MAX && hit >= shown.begin)
-                return hit + std::size_t(m_text.bytes.size()) <= shown.end;
+                return hit + length <= shown.end;
             if (shown.begin <= shown.end)
                 return holds(std::string_view(block.text + shown.begin, shown.end - shown.begin));
         }
@@ -82,7 +88,7 @@ std::optional<RowOrder> matchesIn(const DataFile& file, int columns, const RowFi
     const int from = query.column < 0 ? 0 : query.column;
     const int to = query.column < 0 ? columns : std::min(columns, query.column + 1);
     std::optional<RawKeys> keys;
-    if (!query.regularExpression)
+    if (!query.regularExpression && !query.text.isEmpty())
         keys.emplace(query.text, query.matchCase, file.encoding());
     std::vector<ByteSpan> spans(std::size_t(std::max(to, 1)));
     RowOrder matches(file.lineCount());

@@ -17,6 +17,7 @@ struct RowFilterQuery {
     bool matchCase = false;
     bool regularExpression = false; // the text is a pattern a part of the cell matches
     int column = -1;                // the one column looked at; -1 for all of them
+    bool wholeCell = false;         // the whole cell is the text (or matches the pattern)
 };
 
 // Why the query's pattern is not valid; empty when it is.

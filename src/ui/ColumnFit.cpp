@@ -1,0 +1,111 @@
+#include "ui/ColumnFit.h"
+
+#include "core/split/FieldParser.h"
+#include "ui/GridDelegate.h"
+#include "ui/GridModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QHeaderView>
+#include <QStyleOptionHeader>
+#include <QTableView>
+
+namespace {
+
+// Longer texts are measured no further: the column is as wide as it gets well
+// before.
+constexpr qsizetype kMeasuredCharacters = 4 * ColumnFit::kMostCharacters;
+
+} // namespace
+
+ColumnFit::ColumnFit(QTableView* grid, const GridModel* model, std::function<int(int)> zoomed)
+    : m_grid(grid), m_model(model), m_zoomed(std::move(zoomed)) {}
+
+int ColumnFit::captionNeeds(const QHeaderView& header, const QString& caption) {
+    if (caption.isEmpty())
+        return 0;
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.orientation = Qt::Horizontal;
+    option.text = caption;
+    option.fontMetrics = header.fontMetrics();
+    // Any column may be sorted: each keeps room for the indicator.
+    if (header.isSortIndicatorShown())
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    return header.style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header)
+        .width();
+}
+
+int ColumnFit::ruleWidth(int length) const {
+    // The header takes no section wider than its maximum (about a million pixels).
+    const int most = m_grid->horizontalHeader()->maximumSectionSize();
+    return std::min(most, m_zoomed(columnWidthForLength(std::min(length, most / 5))));
+}
+
+void ColumnFit::measureFirstRows() {
+    const int columns = m_model->columnCount();
+    m_needs.assign(std::size_t(columns), 0);
+    m_perCharacter.assign(std::size_t(columns), 0.0);
+    m_grid->ensurePolished();
+    // Whole pixels rounded up: a text is elided when it is any wider than its room.
+    const QFontMetricsF metrics(m_grid->font());
+    const auto file = m_model->file();
+    const int filled = std::min(m_model->filledColumns(), columns);
+    if (!file || filled == 0)
+        return;
+    const RowBlock block = file->rows(0, std::min<std::size_t>(file->lineCount(), kMeasuredRows));
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        const QStringList cells = block.cells(k, filled);
+        for (int c = 0; c < filled; ++c) {
+            const QString text = cells[c].left(kMeasuredCharacters);
+            if (text.isEmpty())
+                continue;
+            const int advance = int(std::ceil(metrics.horizontalAdvance(text)));
+            const std::size_t i = std::size_t(c);
+            m_needs[i] = std::max(m_needs[i], GridDelegate::cellNeeds(advance));
+            m_perCharacter[i] = std::max(m_perCharacter[i], double(advance) / text.size());
+        }
+    }
+}
+
+int ColumnFit::widthFor(int column, int length) const {
+    const QFontMetrics metrics(m_grid->font());
+    const std::size_t i = std::size_t(column);
+    const double perCharacter = i < m_perCharacter.size() && m_perCharacter[i] > 0
+                                    ? m_perCharacter[i]
+                                    : metrics.averageCharWidth();
+    // A column with nothing in it needs no room.
+    const int reckoned =
+        length <= 0 ? 0
+                    : GridDelegate::cellNeeds(int(
+                          std::ceil(std::min(length, int(kMeasuredCharacters)) * perCharacter)));
+    const int most = GridDelegate::cellNeeds(kMostCharacters * metrics.averageCharWidth());
+    const int measured = i < m_needs.size() ? m_needs[i] : 0;
+    return std::max(ruleWidth(length), std::min(most, std::max(measured, reckoned)));
+}
+
+void ColumnFit::sizeColumns(const QStringList& typeCaptions) {
+    measureFirstRows();
+    const QHeaderView& header = *m_grid->horizontalHeader();
+    const auto file = m_model->file();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QString shown = m_model->caption(c);
+        const std::size_t i = std::size_t(c);
+        m_needs[i] = std::max(m_needs[i], captionNeeds(header, shown));
+        int widest = int(std::max(typeCaptions.value(c).size(), shown.size()));
+        if (file && i < file->widestFields().size())
+            widest = std::max(widest, file->widestFields()[i]);
+        m_grid->setColumnWidth(c, widthFor(c, widest));
+    }
+}
+
+void ColumnFit::widenColumns(const std::vector<int>& before, const std::vector<int>& after) {
+    // Only widened, never narrowed: a width the user set stays unless the new
+    // text needs more.
+    for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
+        const int width = widthFor(int(c), after[c]);
+        if (after[c] > before[c] && width > m_grid->columnWidth(int(c)))
+            m_grid->setColumnWidth(int(c), width);
+    }
+}
