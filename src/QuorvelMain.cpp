@@ -1,9 +1,8 @@
 #include "QuorvelMain.h"
 
-#include "core/types/TypeGuess.h"
+#include "core/types/TypeChoice.h"
 #include "core/types/TypeStore.h"
 #include "NewFileTypeDescriberForm.h"
-#include "platform/PlatformError.h"
 #include "platform/Settings.h"
 #include "platform/TextCodec.h"
 #include "QuorvelAboutBox.h"
@@ -342,17 +341,11 @@ void TfQuorvel::openUnderType(int typeIndex, const QString& path) {
 void TfQuorvel::openWithNoMatchingType(const QString& path) {
     forgetType();
     ClearGrid();
-    TypeGuess::Guess guess;
-    try {
-        guess = TypeGuess::guessFromFile(path);
-    } catch (const PlatformError&) {
-        // Opening it says why it cannot be read.
-    }
-    if (guess.description.numberOfColumns > 0) {
+    if (const std::optional<TypeChoice::GuessedType> guessed = TypeChoice::guessType(path)) {
         // A type guessed from the file's first lines, shown until it is saved or
         // another type is chosen.
-        m_guess = guess;
-        FileTypeName = NormalizeTypeName(ExtractBaseName(path));
+        m_guess = guessed->guess;
+        FileTypeName = guessed->name;
         cmbxFileType->setEditText(
             QString::fromLatin1(QuorvelConst::kGuessedTypeFormat).arg(FileTypeName));
         btnOpenFile->setEnabled(true);
