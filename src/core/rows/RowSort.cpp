@@ -321,19 +321,24 @@ Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction,
                       RowOrder& out) {
     const std::size_t records = file.lineCount();
     std::vector<SortEntry> entries(records);
-    std::atomic<bool> numbers{true};
+    // Both parts read it at every cell: alone on its cache line, so that what
+    // the other part writes beside it does not take the line away each time.
+    struct alignas(64) Flag {
+        std::atomic<bool> set{true};
+    } numbers;
+    SortEntry* const keys = entries.data();
     const bool visited = inParts(records, [&](std::size_t, std::size_t first, std::size_t last) {
         return visitCells(file, column, first, last, work,
-                          [&](std::size_t record, std::string_view cell, bool) {
+                          [keys, &numbers](std::size_t record, std::string_view cell, bool) {
                               double value = 0;
                               if (!cell.empty() && !parseNumber(cell, &value))
-                                  numbers.store(false, std::memory_order_relaxed);
-                              entries[record] = {cell.empty() ? kEmptyKey : orderedBits(value),
-                                                 std::uint32_t(record)};
-                              return numbers.load(std::memory_order_relaxed);
+                                  numbers.set.store(false, std::memory_order_relaxed);
+                              keys[record] = {cell.empty() ? kEmptyKey : orderedBits(value),
+                                              std::uint32_t(record)};
+                              return numbers.set.load(std::memory_order_relaxed);
                           });
     });
-    if (!numbers)
+    if (!numbers.set)
         return Outcome::NotNumbers;
     if (!visited)
         return Outcome::Cancelled;
