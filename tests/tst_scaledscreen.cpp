@@ -43,17 +43,16 @@ private:
 private slots:
     void initTestCase() { QCOMPARE(QApplication::primaryScreen()->size(), QSize(800, 500)); }
 
-    void theMainWindowOpensWithinTheScreen() {
-        TestEnvironment env;
-        TfQuorvel w;
-        const QString where = shownOutside(w);
-        QVERIFY2(where.isEmpty(), qPrintable(where));
+    void theMainWindowOpensWithinTheScreen_data() {
+        QTest::addColumn<bool>("keptLarger");
+        QTest::newRow("first run") << false;
+        // A size kept from a run on a larger screen is made to fit as well.
+        QTest::newRow("placement kept from a larger screen") << true;
     }
-
-    // A size kept from a run on a larger screen is made to fit as well.
-    void aKeptPlacementIsMadeToFit() {
+    void theMainWindowOpensWithinTheScreen() {
+        QFETCH(bool, keptLarger);
         TestEnvironment env;
-        {
+        if (keptLarger) {
             TfQuorvel large;
             large.setMinimumSize(0, 0);
             large.setGeometry(700, 400, 1200, 900);

@@ -187,19 +187,15 @@ std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const st
     block.rule.literalQuote = Quoting::kNoLiteral;
     block.encoding = m_encoding;
     block.records.resize(count);
+    // Ended as rowsInto ends them: at the break, or the first one outside quotes
+    // where comment lines may follow.
+    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
     std::size_t at = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t begin = ranges[k].begin, size = ranges[k].end - begin;
         if (m_rule.literalQuote >= begin && m_rule.literalQuote - begin < size)
             block.rule.literalQuote = at + (m_rule.literalQuote - begin);
-        at += size;
-    }
-    // As rowsInto ends them: at the break, or the first one outside quotes where
-    // comment lines may follow.
-    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
-    at = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t next = at + (ranges[k].end - ranges[k].begin);
+        const std::size_t next = at + size;
         block.records[k] = {at, nextFollowsBreak ? endBeforeBreak(block.text, at, next)
                                                  : recordEnd(block.text, at, next, block.rule)};
         at = next;

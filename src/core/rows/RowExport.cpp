@@ -118,11 +118,7 @@ private:
     // The field's text as the grid shows it (trimmed, its quotes taken off) as
     // UTF-8, quoted where it must be.
     void field(const RowBlock& block, ByteSpan span, Lines& out) {
-        std::size_t b = span.begin, e = span.end;
-        while (b < e && static_cast<unsigned char>(block.text[b]) <= 32)
-            ++b;
-        while (e > b && static_cast<unsigned char>(block.text[e - 1]) <= 32)
-            --e;
+        const auto [b, e] = trimmedSpan(block.text, span);
         QByteArrayView text(block.text + b, qsizetype(e - b));
         unsigned kinds = kindsIn(text.data(), std::size_t(text.size()));
         if ((kinds & kQuoteByte) && block.rule.quoted) {
@@ -144,15 +140,7 @@ private:
             out.append(text);
             return;
         }
-        char* at = out.room(2 * std::size_t(text.size()) + 2);
-        *at++ = Quoting::kQuote;
-        for (const char c : text) {
-            if (c == Quoting::kQuote)
-                *at++ = Quoting::kQuote;
-            *at++ = c;
-        }
-        *at++ = Quoting::kQuote;
-        out.usedUpTo(at);
+        out.usedUpTo(Quoting::writeQuoted(text, out.room(2 * std::size_t(text.size()) + 2)));
     }
 
     ExportFormat m_format;

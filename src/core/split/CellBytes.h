@@ -19,11 +19,7 @@ inline bool allAscii(const char* text, std::size_t size) {
 // The field's bytes as the grid shows them, trimmed, when they are its text as
 // they stand: ASCII, and no quotes to take off. Otherwise nothing (begin > end).
 inline ByteSpan asciiCell(const char* text, ByteSpan field, const SplitRule& rule) {
-    std::size_t b = field.begin, e = field.end;
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
-        --e;
+    const auto [b, e] = trimmedSpan(text, field);
     const bool quotes = rule.quoted && Quoting::anyIn(text, b, e);
     if (quotes || !allAscii(text + b, e - b))
         return {1, 0};

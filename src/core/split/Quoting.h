@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <QByteArrayView>
 #include <QString>
 
 namespace Quoting {
@@ -72,5 +73,19 @@ std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, 
 // or in quotes with its quotes doubled when it holds the delimiter, a quote or a
 // line break.
 QString quotedField(const QString& cell, QStringView delimiter);
+
+// The same for bytes the caller has found need quotes: text in quotes, its
+// quotes doubled, written at at, which has room for 2 * text.size() + 2 bytes.
+// Returns the end of what was written.
+inline char* writeQuoted(QByteArrayView text, char* at) {
+    *at++ = kQuote;
+    for (const char c : text) {
+        if (c == kQuote)
+            *at++ = kQuote;
+        *at++ = c;
+    }
+    *at++ = kQuote;
+    return at;
+}
 
 } // namespace Quoting

@@ -114,13 +114,7 @@ int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxF
 
 QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
                   bool trim) {
-    std::size_t b = field.begin, e = field.end;
-    if (trim) {
-        while (b < e && static_cast<unsigned char>(text[b]) <= 32)
-            ++b;
-        while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
-            --e;
-    }
+    const auto [b, e] = trim ? trimmedSpan(text, field) : field;
     if (!rule.quoted || !Quoting::anyIn(text, b, e))
         return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
     QByteArray shown;

@@ -31,6 +31,16 @@ struct ByteSpan {
     std::size_t end;
 };
 
+// span without the spaces and control characters (bytes up to 32) at its ends:
+// the part of a field the grid shows.
+inline ByteSpan trimmedSpan(const char* text, ByteSpan span) {
+    while (span.begin < span.end && static_cast<unsigned char>(text[span.begin]) <= 32)
+        ++span.begin;
+    while (span.end > span.begin && static_cast<unsigned char>(text[span.end - 1]) <= 32)
+        --span.end;
+    return span;
+}
+
 // How the text of a data file is cut into records and a record into fields. A
 // record is a line; with quoting, a line break inside quotes belongs to its field,
 // so a record may span several lines.
