@@ -6,6 +6,7 @@
 #include "QuorvelConst.h"
 #include "ui/DelimiterChoice.h"
 #include "ui/Dialogs.h"
+#include "ui/ElementsBeyond.h"
 #include "ui/Pictures.h"
 #include "ui/ReadableColour.h"
 #include "ui/TextRoom.h"
@@ -127,6 +128,8 @@ TfNewFileTypeDescriber::TfNewFileTypeDescriber(QWidget* parent) : FormDialog(par
     connectHandlers();
 }
 
+TfNewFileTypeDescriber::~TfNewFileTypeDescriber() = default;
+
 void TfNewFileTypeDescriber::FormCreate() {
     btnSaveChanges->setIcon(Pictures::buttonPicture(QStringLiteral("save-changes")));
     btnCreateList->setIcon(Pictures::buttonPicture(QStringLiteral("create-list")));
@@ -149,6 +152,12 @@ void TfNewFileTypeDescriber::FormCreate() {
         edtElement[std::size_t(i)] = edit;
     }
     setTabOrder(previous, btnSaveChanges);
+    lblMoreElements = new QLabel(this);
+    lblMoreElements->setObjectName(QStringLiteral("lblMoreElements"));
+    lblMoreElements->setGeometry(0, 0, 0, 0);
+    m_beyond =
+        std::make_unique<ElementsBeyond>(edtNumElements, lblMoreElements, kMostElements,
+                                         QString::fromLatin1(QuorvelConst::kMoreElementsFormat));
 
     DelimiterChoice::setUp(edtDelimiterChar);
     FillListedTypes();
@@ -199,6 +208,15 @@ void TfNewFileTypeDescriber::ArrangeControls() {
     // The window grows to hold what moved; the divider spans it.
     TextRoom::growToHold(this, kRightMargin, kBottomMargin, Bevel1);
     Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), Bevel1->height());
+    m_arrangedSize = size();
+}
+
+void TfNewFileTypeDescriber::ShowMoreElementsNote(int n) {
+    // Below the last row of boxes, as wide as the rows.
+    const int left = kElementColumns[0].labelLeft;
+    const QRect room(left, edtElement[kRowsPerColumn - 1]->geometry().bottom() + 1 + kGap,
+                     m_arrangedSize.width() - left - kRightMargin, 0);
+    m_beyond->showNote(n, room, {m_arrangedSize, kRightMargin, kBottomMargin, Bevel1});
 }
 
 void TfNewFileTypeDescriber::connectHandlers() {
@@ -339,6 +357,7 @@ void TfNewFileTypeDescriber::LayOutElements(int n) {
         lblEl[std::size_t(k - 1)]->setVisible(n >= k);
         edtElement[std::size_t(k - 1)]->setVisible(n >= k);
     }
+    ShowMoreElementsNote(n);
     // With no rows there is nowhere to go: the focus stays where it is.
     if (n >= 1)
         edtElement[0]->setFocus();
@@ -390,6 +409,16 @@ TypeStore::TypeDescription TfNewFileTypeDescriber::Description() const {
     return description;
 }
 
+QStringList TfNewFileTypeDescriber::Captions() const {
+    // A blank caption trims to nothing and is not written.
+    QStringList captions;
+    for (const QLineEdit* edit : edtElement)
+        captions.append(trimmed(edit->text()));
+    for (const QString& kept : m_beyond->captions(udNumElsPosition()))
+        captions.append(trimmed(kept));
+    return captions;
+}
+
 void TfNewFileTypeDescriber::ShowDescription(const TypeStore::TypeDescription& description,
                                              const QStringList& captions) {
     SetDelimiter(description.delimiter);
@@ -398,7 +427,8 @@ void TfNewFileTypeDescriber::ShowDescription(const TypeStore::TypeDescription& d
     chkComments->setChecked(!description.commentPrefix.isEmpty());
     if (!description.commentPrefix.isEmpty())
         edtCommentPrefix->setText(description.commentPrefix);
-    edtNumElements->setValue(std::clamp(description.numberOfColumns, 0, kMostElements));
+    m_beyond->take(description.numberOfColumns, captions);
+    edtNumElements->setValue(std::clamp(description.numberOfColumns, 0, edtNumElements->maximum()));
     for (int i = 0; i < kMostElements; ++i)
         edtElement[std::size_t(i)]->setText(i < captions.size() ? captions[i] : QString());
     LayOutElements(udNumElsPosition());
@@ -432,12 +462,8 @@ void TfNewFileTypeDescriber::btnSaveChangesClick() {
     }
     if (!ReplaceAllowed(name))
         return;
-    std::array<QString, kMostElements> captions;
-    // A blank caption trims to nothing and is not written.
-    for (std::size_t i = 0; i < captions.size(); ++i)
-        captions[i] = trimmed(edtElement[i]->text());
     const bool listed = IsTypeNameTaken(name);
-    TypeStore::writeTypeDescription(name, description, captions);
+    TypeStore::writeTypeDescription(name, description, Captions());
     // The captions are on disk from here on, even should the list fail below.
     SavedElementsText = ElementsText();
     m_ownName = name;
@@ -475,9 +501,6 @@ void TfNewFileTypeDescriber::btnDescribeFromSampleClick() {
     // Without a header the captions typed so far stay.
     const QStringList typed = newType ? QStringList() : ElementsText();
     ShowDescription(guess.description, guess.captions.isEmpty() ? typed : guess.captions);
-    if (fields > kMostElements)
-        showMessage(MessageKind::Information,
-                    QString::asprintf(QuorvelConst::kSampleTooWideFormat, fields, fields));
 }
 
 void TfNewFileTypeDescriber::FillListedTypes() {
@@ -508,14 +531,17 @@ void TfNewFileTypeDescriber::btnEditTypeClick() {
     const QString name = cmbxListedTypes->currentText();
     if (name.isEmpty() || !ChangesMayGo())
         return;
-    QStringList captions = TypeStore::readCaptions(name, kMostElements);
+    const TypeStore::TypeDescription description = TypeStore::readTypeDescription(name);
+    const int count =
+        std::clamp(description.numberOfColumns, kMostElements, TypeStore::kMostColumns);
+    QStringList captions = TypeStore::readCaptions(name, count);
     // A caption that is not stored reads as "?": its box stays empty.
     for (QString& caption : captions) {
         if (caption == QLatin1String(TypeStore::kDefaultCaption))
             caption.clear();
     }
     edtFileTypeName->setText(name);
-    ShowDescription(TypeStore::readTypeDescription(name), captions);
+    ShowDescription(description, captions);
     SavedElementsText = ElementsText();
     m_ownName = name;
 }

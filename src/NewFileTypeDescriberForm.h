@@ -5,9 +5,12 @@
 #include "ui_NewFileTypeDescriberForm.h"
 
 #include <array>
+#include <memory>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+class ElementsBeyond;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -28,18 +31,23 @@ QStringList ShowFileTypeDescriber(const QString& typeName = QString(),
 // its fields are quoted, its header and comment lines, and a caption for each
 // element. It fills itself from a sample data file or from a listed type. Saving
 // writes the type's description and lists the name; closing with captions that
-// were never saved asks first.
+// were never saved asks first. A type of more than kMostElements fields (from a
+// sample, a guess or as saved) lists the first kMostElements; the others keep
+// the captions they came with (ElementsBeyond).
 class TfNewFileTypeDescriber : public FormDialog, public Ui::TfNewFileTypeDescriber {
     Q_OBJECT
 public:
     static constexpr int kMostElements = 27;
 
     explicit TfNewFileTypeDescriber(QWidget* parent = nullptr);
+    ~TfNewFileTypeDescriber() override;
 
     // Element k has its label in lblEl[k - 1] and its box in edtElement[k - 1]
     // (object names "lblEl<k>" and "edtElement<k>").
     std::array<QLabel*, kMostElements> lblEl{};
     std::array<QLineEdit*, kMostElements> edtElement{};
+    // Under the boxes, shown when more elements are laid out than listed.
+    QLabel* lblMoreElements = nullptr;
 
     // The count box carries its own up-down arrows, so their position is its
     // value: the last valid count typed or stepped.
@@ -60,7 +68,11 @@ public:
     void SetDelimiter(const QString& delimiter);
     // What the boxes describe (the captions aside).
     TypeStore::TypeDescription Description() const;
-    // Fills the boxes with a description and its captions (missing ones empty).
+    // The captions saved: the boxes' texts trimmed, then those kept for elements
+    // past the boxes up to the count.
+    QStringList Captions() const;
+    // Fills the boxes with a description and its captions (missing ones empty);
+    // the captions past the boxes are kept.
     void ShowDescription(const TypeStore::TypeDescription& description,
                          const QStringList& captions);
     // Types saved or deleted since the dialog opened.
@@ -87,6 +99,9 @@ private:
     void edtFileTypeNameExit(QWidget* box);
     bool edtFileTypeNameKeyPress(const QKeyEvent& key) const;
     void ArrangeControls();
+    // Shows the note on elements not listed for a layout of n, the window
+    // grown to hold it, or hides it, the window as designed.
+    void ShowMoreElementsNote(int n);
     // The boxes that take the focus colour.
     QList<QWidget*> ColouredBoxes() const;
     bool NameRefused(const QString& name);
@@ -103,4 +118,6 @@ private:
     QString m_sampleName;
     QStringList m_touched;
     QString m_sampleDirectory;
+    std::unique_ptr<ElementsBeyond> m_beyond;
+    QSize m_arrangedSize;
 };

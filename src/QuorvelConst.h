@@ -34,9 +34,9 @@ inline constexpr char kDiscardChanges[] = "There are unsaved changes. Discard th
 inline constexpr char kDeleteTypeFormat[] = "Delete the file type %s and its description?";
 inline constexpr char kReplaceTypeFormat[] = "A file type named %s already exists. Replace it?";
 inline constexpr char kSampleHasNoRecords[] = "The file holds no records to describe.";
-inline constexpr char kSampleTooWideFormat[] =
-    "The file has %d fields per record; a type names 27 at most, so fields 28 to %d are not "
-    "shown.";
+inline constexpr char kMoreElementsFormat[] =
+    "Elements %1 to %2 are not listed here: they keep the captions they came with (the "
+    "file's header line, or the type as saved).";
 
 // What the window says of a file on screen that changed on disk since it was
 // read, above the button that reads it again.

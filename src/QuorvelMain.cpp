@@ -184,9 +184,7 @@ void TfQuorvel::LoadTypeDescription() {
     m_type = m_guess ? m_guess->description : TypeStore::readTypeDescription(FileTypeName);
     NumberOfColumns = std::clamp(m_type.numberOfColumns, 0, kMostColumns);
     m_model->setColumnCount(std::max(1, NumberOfColumns));
-    const QStringList captions = typeCaptions(m_model->columnCount());
-    for (int c = 0; c < captions.size(); ++c)
-        m_model->setCaption(c, captions[c]);
+    m_model->setCaptions(typeCaptions(m_model->columnCount()));
 }
 
 QStringList TfQuorvel::typeCaptions(int count, const QString& missing) const {
@@ -199,9 +197,10 @@ QStringList TfQuorvel::typeCaptions(int count, const QString& missing) const {
 }
 
 void TfQuorvel::LoadColumnCaptions() {
-    const QStringList captions = typeCaptions(NumberOfColumns);
-    for (int c = 0; c < captions.size(); ++c)
-        m_model->setCaption(c, trimmed(captions[c]));
+    QStringList captions = typeCaptions(NumberOfColumns);
+    for (QString& caption : captions)
+        caption = trimmed(caption);
+    m_model->setCaptions(captions);
 }
 
 void TfQuorvel::cmbxFileTypeCloseUp() {
@@ -258,8 +257,7 @@ void TfQuorvel::forgetType() {
     FileTypeName.clear();
     NumberOfColumns = 0;
     m_model->setColumnCount(kColumnsWithoutType);
-    for (int c = 0; c < kColumnsWithoutType; ++c)
-        m_model->setCaption(c, QString());
+    m_model->setCaptions(QStringList(kColumnsWithoutType));
 }
 
 void TfQuorvel::restoreLastType() {
@@ -388,7 +386,7 @@ bool TfQuorvel::LoadDataFile() {
     }
     if (FileTypeName.isEmpty())
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
-    m_openedFile->show(file, request, std::min(NumberOfColumns, kSlotCount));
+    m_openedFile->show(file, request, NumberOfColumns);
     showRecordCount(file.get());
     showHeaderCaptions(*file);
     return true;
@@ -447,10 +445,12 @@ void TfQuorvel::showHeaderCaptions(const DataFile& file) {
         return;
     const QStringList stored = typeCaptions(NumberOfColumns, QString());
     const QStringList header = file.headerCells(NumberOfColumns);
+    QStringList captions = m_model->captions();
     for (int c = 0; c < NumberOfColumns; ++c) {
         if (trimmed(stored[c]).isEmpty())
-            m_model->setCaption(c, header[c]);
+            captions[c] = header[c];
     }
+    m_model->setCaptions(captions);
 }
 
 void TfQuorvel::SizeColumns() {

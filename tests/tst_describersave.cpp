@@ -320,11 +320,9 @@ private slots:
                 wide += (f ? ";" : "") + QByteArray::number(line * 100 + f);
             wide += "\n";
         }
-        QTest::newRow("more fields than a type names")
+        QTest::newRow("more fields than boxes")
             << "wide-1.txt" << wide << "wide1"
-            << ";" << false << false << "" << 27 << QStringList{}
-            << "The file has 30 fields per record; a type names 27 at most, so fields 28 to 30 "
-               "are not shown.";
+            << ";" << false << false << "" << 30 << QStringList{} << "";
         QTest::newRow("nothing in it") << "empty.txt" << QByteArray("\n\n") << ""
                                        << "" << false << false << "" << 0 << QStringList{}
                                        << "The file holds no records to describe.";
@@ -357,7 +355,7 @@ private slots:
         if (!comments.isEmpty())
             QCOMPARE(d.edtCommentPrefix->text(), comments);
         QCOMPARE(d.udNumElsPosition(), count);
-        QCOMPARE(visibleRows(d), count);
+        QCOMPARE(visibleRows(d), std::min(count, TfNewFileTypeDescriber::kMostElements));
         for (int k = 0; k < TfNewFileTypeDescriber::kMostElements; ++k)
             QCOMPARE(d.edtElement[std::size_t(k)]->text(), captions.value(k));
         if (count == 0)

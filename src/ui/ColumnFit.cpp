@@ -54,7 +54,8 @@ void ColumnFit::measureFirstRows() {
     const int filled = std::min(m_model->filledColumns(), columns);
     if (!file || filled == 0)
         return;
-    const RowBlock block = file->rows(0, std::min<std::size_t>(file->lineCount(), kMeasuredRows));
+    const int rows = std::clamp(kMeasuredCells / filled, 1, kMeasuredRows);
+    const RowBlock block = file->rows(0, std::min<std::size_t>(file->lineCount(), rows));
     for (std::size_t k = 0; k < block.size(); ++k) {
         const QStringList cells = block.cells(k, filled);
         for (int c = 0; c < filled; ++c) {

@@ -15,9 +15,11 @@ class QTableView;
 // gives long texts of narrow letters more.
 class ColumnFit {
 public:
-    // Fields of the first rows are measured; the longest field of the file is
-    // reckoned from the widest letters measured in its column.
+    // Fields of the first rows are measured, at most kMeasuredCells of them (a
+    // file of many columns has fewer rows measured); the longest field of the
+    // file is reckoned from the widest letters measured in its column.
     static constexpr int kMeasuredRows = 1000;
+    static constexpr int kMeasuredCells = kMeasuredRows * 27;
     static constexpr int kMostCharacters = 60;
 
     // zoomed gives the pixels of a designed width at the grid's zoom.

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,11 +63,14 @@ void offerColumnsIn(QComboBox* box, const QStringList& captions) {
     box->addItem(QStringLiteral("All Columns"));
     // A column without a caption of its own, or with one another column has
     // too, goes by its number.
+    QHash<QString, int> uses;
+    for (const QString& caption : captions)
+        ++uses[caption];
     for (int c = 0; c < captions.size(); ++c) {
         const QString& caption = captions[c];
         if (caption.isEmpty())
             box->addItem(QStringLiteral("Column %1").arg(c + 1));
-        else if (captions.count(caption) > 1)
+        else if (uses.value(caption) > 1)
             box->addItem(QStringLiteral("Column %1: %2").arg(c + 1).arg(caption));
         else
             box->addItem(caption);

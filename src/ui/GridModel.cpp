@@ -46,10 +46,10 @@ void GridModel::moveWindow(std::size_t start) {
     emit headerDataChanged(Qt::Vertical, m_rows - 1, m_rows - 1);
 }
 
-const QStringList& GridModel::rowCells(std::size_t row) const {
+const RecordCells& GridModel::rowCells(std::size_t row) const {
     CachedRow& slot = m_cache[row % m_cache.size()];
     if (slot.row != row) {
-        slot.cells = m_file->cells(recordOf(row), m_filledColumns);
+        slot.cells = RecordCells(*m_file, recordOf(row), m_filledColumns);
         slot.row = row;
     }
     return slot.cells;
@@ -58,7 +58,7 @@ const QStringList& GridModel::rowCells(std::size_t row) const {
 QString GridModel::cell(int row, int column) const {
     if (!m_file || row < 0 || row >= m_rows || column < 0 || column >= m_filledColumns)
         return {};
-    return rowCells(shownRow(row)).at(column);
+    return rowCells(shownRow(row)).cell(column);
 }
 
 RowCells GridModel::rowReader() const {
@@ -95,6 +95,19 @@ void GridModel::setCaption(int column, const QString& text) {
         return;
     m_captions[column] = text;
     emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void GridModel::setCaptions(const QStringList& captions) {
+    int first = -1, last = -1;
+    for (int c = 0; c < std::min(captions.size(), m_captions.size()); ++c) {
+        if (m_captions[c] == captions[c])
+            continue;
+        m_captions[c] = captions[c];
+        first = first < 0 ? c : first;
+        last = c;
+    }
+    if (first >= 0)
+        emit headerDataChanged(Qt::Horizontal, first, last);
 }
 
 void GridModel::setColumnCount(int columns) {

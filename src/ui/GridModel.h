@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/file/RecordCells.h"
 #include "core/rows/CopiedText.h"
 #include "core/rows/RowOrder.h"
 
@@ -49,6 +50,9 @@ public:
     QString caption(int column) const { return m_captions.value(column); }
     const QStringList& captions() const { return m_captions; }
     void setCaption(int column, const QString& text);
+    // Sets the captions of the first columns at once (as many as there are of
+    // both), telling of the change once: a wide grid is told once, not per column.
+    void setCaptions(const QStringList& captions);
 
     // Adds or removes columns at the end; the others keep their captions.
     void setColumnCount(int columns);
@@ -82,7 +86,7 @@ private:
         return order ? (*order)[shownRow] : shownRow;
     }
     void setRowCount(int shownRows);
-    const QStringList& rowCells(std::size_t row) const;
+    const RecordCells& rowCells(std::size_t row) const;
 
     std::shared_ptr<const DataFile> m_file;
     std::shared_ptr<const RowOrder> m_order;
@@ -92,10 +96,12 @@ private:
     int m_filledColumns = 0;
     QStringList m_captions;
 
-    // The rows on screen, cut once and kept while they are painted.
+    // The rows on screen, cut once and kept while they are painted; a cell's
+    // text is made when it is first painted, so that a row of many columns costs
+    // what is in view.
     struct CachedRow {
         std::size_t row = SIZE_MAX;
-        QStringList cells;
+        RecordCells cells;
     };
     mutable std::array<CachedRow, 256> m_cache;
 };

@@ -3,6 +3,7 @@
 #include "core/file/DataFile.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <QFileInfo>
 
 namespace TypeChoice {
@@ -58,12 +59,16 @@ Choice chooseType(const QStringList& types, const QString& path, const QString& 
     if (index >= 0) {
         choice.name = trimmed(types[index]);
         choice.type = TypeStore::readTypeDescription(choice.name);
+        choice.type.numberOfColumns =
+            std::clamp(choice.type.numberOfColumns, 0, TypeStore::kMostColumns);
         choice.captions =
             TypeStore::readCaptions(choice.name, choice.type.numberOfColumns, QString());
     } else if (const std::optional<GuessedType> guessed = guessType(path)) {
         choice.name = guessed->name;
         choice.guessed = true;
         choice.type = guessed->guess.description;
+        choice.type.numberOfColumns =
+            std::min(choice.type.numberOfColumns, TypeStore::kMostColumns);
         choice.captions = guessed->guess.captions.mid(0, choice.type.numberOfColumns);
     }
     choice.split = TypeStore::descriptionForDataFile(path).value_or(choice.type);

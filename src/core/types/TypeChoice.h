@@ -25,9 +25,9 @@ int typeForFile(const QStringList& types, const QString& path);
 
 // A type chosen for a file, with what is read of it.
 struct Choice {
-    QString name;         // the listed type's name; for a guess, the file's base name
-    bool guessed = false; // a type guessed from the file's first lines, not saved
-    TypeStore::TypeDescription type;
+    QString name;                    // the listed type's name; for a guess, the file's base name
+    bool guessed = false;            // a type guessed from the file's first lines, not saved
+    TypeStore::TypeDescription type; // its columns no more than TypeStore::kMostColumns
     // How the file is split: by the description named after it when there is
     // one, otherwise by type.
     TypeStore::TypeDescription split;

@@ -179,7 +179,7 @@ QStringList readCaptions(const QString& typeName, int count, const QString& miss
 }
 
 void writeTypeDescription(const QString& typeName, const TypeDescription& description,
-                          const std::array<QString, 27>& captions) {
+                          std::span<const QString> captions) {
     const QString path = descriptionPath(typeName);
     if (path.isEmpty())
         throw PlatformError::unableToWrite(typeName + QStringLiteral(".ini"));

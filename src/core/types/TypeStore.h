@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <span>
 
 // The file type store: the type list "FileTypes.txt" and one INI description per
 // type in the description directory.
@@ -15,6 +15,9 @@ inline constexpr char kTypeListFile[] = "FileTypes.txt";
 inline constexpr int kDefaultNumCols = 5;
 inline constexpr char kDefaultDelimiter[] = ",";
 inline constexpr char kDefaultCaption[] = "?";
+// The most columns a type gives the grid; a hand-edited "NumCols" beyond it is
+// taken as this many.
+inline constexpr int kMostColumns = 4096;
 
 // The type list in use: "FileTypes.txt" in the working directory where one
 // exists (a portable arrangement, and the lists of earlier versions), otherwise
@@ -83,12 +86,13 @@ QStringList readCaptions(const QString& typeName, int count,
                          const QString& missing = QString::fromLatin1(kDefaultCaption));
 
 // Writes a description: erases "ColNames", writes "General" keys, then every
-// non-empty caption k as "ElCaption<k>"; the file is replaced atomically. A
+// non-empty caption k (from 1, as many as captions holds) as "ElCaption<k>";
+// the file is replaced atomically. A
 // delimiter with blanks at either end (a tab, a space) is written in double
 // quotes so that it reads back; the newer keys are written only when set.
 // Throws PlatformError "Unable to write to ..." on failure.
 void writeTypeDescription(const QString& typeName, const TypeDescription& description,
-                          const std::array<QString, 27>& captions);
+                          std::span<const QString> captions);
 
 // The description named after a data file's base name, when there is one: it
 // decides how that file is split, whatever type is chosen.
