@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Quorvel's set-up on Debian 12: installs what is missing, builds, then either
-# starts the viewer on the examples (./dev.sh run) or runs the whole test suite
-# in a build with the address and undefined-behaviour sanitizers (./dev.sh test).
-# clang and its runtime are for the fuzz targets (fuzz/run.sh).
+# starts the viewer on the examples (./dev.sh run, which installs only what
+# building and running need) or runs the whole test suite in a build with the
+# address and undefined-behaviour sanitizers (./dev.sh test, which installs the
+# tests' tools too). clang and its runtime are for the fuzz targets (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# appstream, desktop-file-utils: the tests validate the installed AppStream file and
-# desktop entry; dpkg-dev and file: the test of the Debian package (dpkg-shlibdeps, and
-# cpack's check of the installed binaries); clang-14 and libclang-rt-14-dev: the fuzz
-# targets. Checked by running "./dev.sh test" in a minimal Debian 12 (debootstrap
-# --variant=minbase) where nothing else was installed.
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-    appstream desktop-file-utils dpkg-dev file clang-14 libclang-rt-14-dev)
-tools/install-packages.sh "${packages[@]}"
+# What building and running need; "run" installs these alone.
+run_packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+# What only the tests need besides: appstream, desktop-file-utils: the tests validate the
+# installed AppStream file and desktop entry; dpkg-dev and file: the test of the Debian
+# package (dpkg-shlibdeps, and cpack's check of the installed binaries); clang-14 and
+# libclang-rt-14-dev: the fuzz targets. Checked by running "./dev.sh test" in a minimal
+# Debian 12 (debootstrap --variant=minbase) where nothing else was installed.
+test_packages=(appstream desktop-file-utils dpkg-dev file clang-14 libclang-rt-14-dev)
 
 jobs=$(nproc)
 command=${1:-}
 shift || true
 case "$command" in
 run)
+    tools/install-packages.sh "${run_packages[@]}"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF
     cmake --build build -j"$jobs" --target quorvel
     # A fresh copy of the examples is the working directory (its type list) and
@@ -31,6 +33,7 @@ run)
     XDG_CONFIG_HOME="$PWD/config" exec ../src/quorvel "$@"
     ;;
 test)
+    tools/install-packages.sh "${run_packages[@]}" "${test_packages[@]}"
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON
     cmake --build build-test -j"$jobs"
     cd build-test

@@ -144,6 +144,7 @@ void TfNewFileTypeDescriber::FormCreate() {
         label->hide();
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("edtElement%1").arg(i + 1));
+        edit->setAccessibleName(label->text());
         edit->setGeometry(column.editLeft, kEditTops[row], kEditWidth, kEditHeight);
         edit->hide();
         setTabOrder(previous, edit);
@@ -152,6 +153,7 @@ void TfNewFileTypeDescriber::FormCreate() {
         edtElement[std::size_t(i)] = edit;
     }
     setTabOrder(previous, btnSaveChanges);
+    setTabOrder(btnSaveChanges, btnClose);
     lblMoreElements = new QLabel(this);
     lblMoreElements->setObjectName(QStringLiteral("lblMoreElements"));
     lblMoreElements->setGeometry(0, 0, 0, 0);
@@ -180,7 +182,7 @@ void TfNewFileTypeDescriber::ArrangeControls() {
     using TextRoom::flowRow;
     flowRow({Label1, edtFileTypeName}, kGap);
     flowRow({Label2, edtDelimiterChar, btnSaveChanges}, kGap);
-    flowRow({Label3, edtNumElements, btnCreateList}, kGap);
+    flowRow({Label3, edtNumElements, btnCreateList, btnClose}, kGap);
     flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix}, kGap);
     flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType},
             kGap);
@@ -229,6 +231,8 @@ void TfNewFileTypeDescriber::connectHandlers() {
     bind(btnDescribeFromSample, &TfNewFileTypeDescriber::btnDescribeFromSampleClick);
     bind(btnEditType, &TfNewFileTypeDescriber::btnEditTypeClick);
     bind(btnDeleteType, &TfNewFileTypeDescriber::btnDeleteTypeClick);
+    // Closing asks first, as the title bar's close box does.
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(chkComments, &QCheckBox::toggled, this, [this](bool on) {
         edtCommentPrefix->setEnabled(on);
         if (on && trimmed(edtCommentPrefix->text()).isEmpty())
@@ -250,9 +254,11 @@ void TfNewFileTypeDescriber::closeEvent(QCloseEvent* event) {
 }
 
 void TfNewFileTypeDescriber::keyPressEvent(QKeyEvent* event) {
-    // Esc would close the dialog past the guard; it closes only through its title bar.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc closes the dialog as its close box does, through the guard: a dialog's
+    // own Esc would reject it past the guard.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        close();
         return;
     }
     FormDialog::keyPressEvent(event);
@@ -310,10 +316,10 @@ bool TfNewFileTypeDescriber::edtFileTypeNameKeyPress(const QKeyEvent& key) const
     case Qt::Key_Backspace:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+    case Qt::Key_Escape: // closes the dialog
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
         return false;
     default:
         break;
@@ -552,7 +558,9 @@ void TfNewFileTypeDescriber::btnDeleteTypeClick() {
         return;
     const QString question =
         QString::asprintf(QuorvelConst::kDeleteTypeFormat, qUtf8Printable(name));
-    if (showMessage(MessageKind::Warning, question, MessageButtons::YesNo) != MessageAnswer::Yes)
+    // Deleting cannot be undone: Enter keeps the type.
+    if (showMessage(MessageKind::Warning, question, MessageButtons::YesNo, MessageAnswer::No) !=
+        MessageAnswer::Yes)
         return;
     // Whatever fails below, the list may have changed already.
     const auto refill = qScopeGuard([this] { FillListedTypes(); });

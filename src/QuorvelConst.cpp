@@ -2,6 +2,7 @@
 
 #include "ui/DelimiterChoice.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace QuorvelConst {
@@ -71,13 +72,67 @@ constexpr const char* kHelpLines[] = {
     "",
     "To change or remove a type, pick it under \"Listed types\" in the form and select",
     "\"Edit Type\" or \"Delete Type\". A name already listed, in any case, belongs to",
-    "its type: a new type needs a name of its own.",
+    "its type: a new type needs a name of its own. Esc or \"Close\" closes the form,",
+    "asking first when element names were changed and not saved.",
+    "",
+    "OTHER WAYS TO OPEN A FILE",
+    "",
+    "Drop a file on the window, name it on the command line (quorvel [--type NAME]",
+    "FILE), or open it from a file manager. It opens under the type its name names",
+    "(\"books.csv\" under \"Books\"); a file that no type names opens under a type",
+    "guessed from its first lines, shown as \"(guessed)\" in the type box.",
+    "\"Describe a New File Type\" then opens the form filled with the guess, to save it.",
+    "The button beside \"Open a Specific File\", or Ctrl+R, drops down the eight files",
+    "opened last; a digit picks one.",
+    "",
+    "KEYS",
+    "",
+    "Ctrl+C: copy the selected cells as tab-separated rows.",
+    "Ctrl+Shift+C: copy them with the column captions as a first row.",
+    "Ctrl+E: export the rows shown to a file (\"Export Shown Rows...\").",
+    "Ctrl+A: select every cell. Click a row number, Shift+click another: whole rows.",
+    "Ctrl+F: open the find bar. Enter, F3 / Shift+F3: the next / previous match.",
+    "Esc: close the find bar or the filter bar.",
+    "Ctrl+Shift+F: open the filter bar: only the rows whose cell holds a text.",
+    "Ctrl+Shift+S: sort by the current cell's column, as a click on its caption does:",
+    "ascending, again descending, a third time back to the file's order.",
+    "Ctrl+G: go to a row by its number.",
+    "Ctrl+plus, Ctrl+minus, Ctrl+wheel: larger or smaller text; Ctrl+0: designed size.",
+    "Ctrl+R: the recent files. F5: read the file shown again once it has changed.",
+    "Up, Down or the wheel in the type box: the previous or next type; the file shown",
+    "is split again under it.",
+    "Tab: move between the controls; the grid has the focus once a file is open.",
+    "Right-click the grid, or press the menu key, for its menu.",
+    "",
+    "SORTING, FILTERING AND EXPORTING",
+    "",
+    "A column whose cells are all numbers sorts by value, any other as text in the",
+    "order of the desktop's language; empty cells come last. The filter bar takes a",
+    "text, a column or all, \"Match case\", \"Regular expression\" and \"Whole cell\";",
+    "\"Filter by This Value\" in the grid's menu keeps the rows whose cell in the",
+    "current column is exactly the current cell's text. \"Export Shown Rows...\"",
+    "writes the rows as shown, as CSV, TSV, the type's own format or the original",
+    "records. Long work shows its progress and can be cancelled.",
+    "",
+    "WHAT THE GRID SHOWS",
+    "",
+    "One row per record. A line break inside a quoted field shows as \u21b5; the cell's",
+    "tooltip shows its lines. A text too long for its column ends in an ellipsis.",
+    "Beside the record count the window says when records hold more fields than",
+    "the type has columns, when no record holds the delimiter, and when the file",
+    "changed on disk. A file that grows, such as a log, has its new records added.",
+    "Large files are not read into memory: only where each record starts is kept.",
 };
 } // namespace
 
 QString delimiterName(const QString& delimiter) {
     const QString word = DelimiterChoice::textOf(delimiter);
     return word != delimiter ? word : QLatin1Char('"') + delimiter + QLatin1Char('"');
+}
+
+QString rowsText(std::size_t rows) {
+    return QString::fromLatin1(kRowsFormat)
+        .replace(QLatin1String("%d"), QLocale().toString(qulonglong(rows)));
 }
 
 QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
@@ -113,7 +168,7 @@ QString outdatedNotice(FileChange change) {
 QString helpText() {
     QStringList lines;
     for (const char* line : kHelpLines)
-        lines.append(QString::fromLatin1(line));
+        lines.append(QString::fromUtf8(line));
     return lines.join(QStringLiteral("\r\n"));
 }
 

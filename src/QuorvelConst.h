@@ -17,7 +17,8 @@ inline constexpr char kNameAlreadyUsed[] =
 inline constexpr char kElementSkipped[] = "At least one element was skipped. Fix that first.";
 inline constexpr char kFileSuccessfullyCreatedFormat[] = "%s file successfully created";
 inline constexpr char kUnsavedChanges[] = "There are unsaved changes. Close anyway?";
-inline constexpr char kGuessedTypeFormat[] = "%1 (guessed, not saved)";
+// Short, so that the type box holds it; the notice says the rest.
+inline constexpr char kGuessedTypeFormat[] = "%1 (guessed)";
 inline constexpr char kGuessedTypeNotice[] =
     "The type was guessed from the file; \"Describe a New File Type\" saves it.";
 inline constexpr char kNoSuchTypeFormat[] = "There is no file type named \"%1\".";
@@ -47,10 +48,24 @@ QString outdatedNotice(FileChange change);
 QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
                    const QString& delimiter);
 
+// The record count as the label shows it: kRowsFormat with the number's digits
+// grouped as the desktop's language groups them ("32,530 Rows").
+QString rowsText(std::size_t rows);
+
 // A delimiter as a person reads it: "Tab", "Space", or the character in quotes.
 QString delimiterName(const QString& delimiter);
 
-// The step-by-step help shown by "Help": its lines joined with CR LF.
+inline constexpr char kHelpTitle[] = "Quorvel Help";
+// What the grid says while it shows no file.
+inline constexpr char kStartHint[] =
+    "To start, drop a data file here: it opens under the type its name names, or under a "
+    "type guessed from it. Or choose a type under \"Select Type of File to Open\" and press "
+    "\"Open a Specific File\". Ctrl+R lists the files opened last; Help says more.";
+
+// What "Help" shows, its lines joined with CR LF: the first version's
+// step-by-step text first, as it stands, then the rest of what the README says of using the
+// window (splitting, the describer's newer parts, other ways to open a file,
+// the keys, sorting, filtering and exporting, what the grid shows).
 QString helpText();
 
 } // namespace QuorvelConst

@@ -20,11 +20,13 @@
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/GridTools.h"
+#include "ui/HelpWindow.h"
 #include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
 #include "ui/ReadableColour.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
+#include "ui/StartHint.h"
 #include "ui/TextFit.h"
 #include "ui/WindowPlacement.h"
 
@@ -54,6 +56,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     strgrd->setModel(m_model);
     strgrd->setItemDelegate(new GridDelegate(strgrd));
     GridDelegate::keepBands(strgrd);
+    new StartHint(strgrd, m_model, QString::fromLatin1(QuorvelConst::kStartHint));
     // Widths follow the contents: an empty column with an empty caption gets none.
     strgrd->horizontalHeader()->setMinimumSectionSize(0);
     m_drops =
@@ -384,7 +387,9 @@ bool TfQuorvel::LoadDataFile() {
         restoreReleasedFile();
         return false;
     }
-    if (FileTypeName.isEmpty())
+    // Each field cut without a type is refused with this message; a file of no
+    // records has none to cut, and opens empty.
+    if (FileTypeName.isEmpty() && file->lineCount() > 0)
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_openedFile->show(file, request, NumberOfColumns);
     showRecordCount(file.get());
@@ -417,9 +422,8 @@ void TfQuorvel::showRecordCount(const DataFile* file) {
                                  .arg(qulonglong(m_model->shownRowCount()))
                                  .arg(qulonglong(file->lineCount())));
     else
-        lblRecCount->setText(
-            file ? QString::asprintf(QuorvelConst::kRowsFormat, int(file->lineCount()))
-                 : QString::fromLatin1(QuorvelConst::kNoRecords));
+        lblRecCount->setText(file ? QuorvelConst::rowsText(file->lineCount())
+                                  : QString::fromLatin1(QuorvelConst::kNoRecords));
     lblRecCount->adjustSize();
     showNotice(file);
 }
@@ -429,12 +433,18 @@ void TfQuorvel::showNotice(const DataFile* file) {
         file ? QuorvelConst::loadNotice(file->notes(), file->lineCount(), NumberOfColumns,
                                         FileTypeName.isEmpty() ? QString() : CurrentDelimiter)
              : QString();
-    if (file && m_guess)
-        notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
     if (file && m_openedFile->change())
         notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
+    // A guessed type is news, not a fault: the notice is red only with a fault.
+    const bool warning = !notice.isEmpty();
+    if (file && m_guess)
+        notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
     lblNotice->setText(notice);
     lblNotice->setVisible(!notice.isEmpty());
+    if (lblNotice->property("warning").toBool() != warning) {
+        lblNotice->setProperty("warning", warning);
+        ReadableColour::keepLabelReadable(lblNotice);
+    }
     m_area->layOut();
 }
 
@@ -519,7 +529,7 @@ void TfQuorvel::saveGuessedType() {
 }
 
 void TfQuorvel::btnHelpClick() {
-    showMessage(MessageKind::Information, QuorvelConst::helpText());
+    showHelpWindow(QString::fromLatin1(QuorvelConst::kHelpTitle), QuorvelConst::helpText());
 }
 
 void TfQuorvel::btnAboutClick() {

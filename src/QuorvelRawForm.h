@@ -6,8 +6,8 @@
 #include <QString>
 
 // The raw view: the data file as plain text, exactly as its lines read, so that
-// the grid can be compared with the file. Typing into the box changes nothing
-// on disk.
+// the grid can be compared with the file. The box only shows: it can be
+// scrolled, selected and copied from, not typed into.
 class TfRawViewOfForm : public FormDialog, public Ui::TfRawViewOfForm {
     Q_OBJECT
     friend void ShowRawView(const QString& path);

@@ -3,6 +3,8 @@
 
 #include "DescriberDriver.h"
 
+#include <QAccessible>
+
 using namespace DescriberDriver;
 
 class TestDescriber : public QObject {
@@ -43,6 +45,10 @@ private slots:
                          "(semi-colon)"));
         QCOMPARE(d.btnCreateList->text(), QString("&Create Layout"));
         QCOMPARE(d.btnSaveChanges->text(), QString("&Save Changes"));
+        // Close stands below Save Changes, in the room the layout leaves there.
+        QCOMPARE(d.btnClose->y(), 78);
+        QCOMPARE(d.btnClose->x(), d.btnSaveChanges->x());
+        QCOMPARE(d.btnClose->text(), QString("Cl&ose"));
 
         QCOMPARE(d.edtFileTypeName->text(), QString());
         QCOMPARE(d.edtDelimiterChar->currentText(), QString());
@@ -140,6 +146,25 @@ private slots:
         }
     }
 
+    // What a screen reader says of each box: its label's words.
+    void boxesHaveAccessibleNames() {
+        TestEnvironment env;
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.LayOutElements(27);
+        const auto name = [](QWidget* w) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(name(d.edtFileTypeName), QString("Name of Data File Type"));
+        QCOMPARE(name(d.edtDelimiterChar), QString("Delimiting Character"));
+        QCOMPARE(name(d.edtNumElements), QString("Number of Data Elements per Row"));
+        QCOMPARE(name(d.edtCommentPrefix), QString("Comment Lines Start With"));
+        for (int k = 1; k <= 27; ++k)
+            QCOMPARE(name(d.edtElement[std::size_t(k - 1)]), QString("%1. Name of Element").arg(k));
+        QCOMPARE(name(d.btnClose), QString("Close"));
+    }
+
     void tabRunsThroughTheBoxesInOrder() {
         TestEnvironment env;
         TfNewFileTypeDescriber d;
@@ -152,8 +177,9 @@ private slots:
             expected << edit;
         // The newer controls come after the designed ones; the comment box is
         // disabled until chosen, Edit and Delete until a type is listed.
-        expected << d.btnSaveChanges << d.chkQuoted << d.chkHeaderLine << d.chkComments
-                 << d.btnDescribeFromSample << d.cmbxListedTypes << d.edtFileTypeName;
+        expected << d.btnSaveChanges << d.btnClose << d.chkQuoted << d.chkHeaderLine
+                 << d.chkComments << d.btnDescribeFromSample << d.cmbxListedTypes
+                 << d.edtFileTypeName;
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -192,7 +218,6 @@ private slots:
         QTest::keyClick(d.edtFileTypeName, Qt::Key_X, Qt::ControlModifier);
         QTest::keyClick(d.edtFileTypeName, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(d.edtFileTypeName, Qt::Key_Return);
-        QTest::keyClick(d.edtFileTypeName, Qt::Key_Escape);
         QCOMPARE(d.edtFileTypeName->text(), QString("abc"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
         QVERIFY(d.isVisible());

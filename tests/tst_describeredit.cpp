@@ -168,6 +168,8 @@ private slots:
         QCOMPARE(env.messages[0].kind, MessageKind::Warning);
         QCOMPARE(env.messages[0].text, QString("Delete the file type Books and its description?"));
         QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+        // Enter keeps the type: a deletion cannot be undone.
+        QCOMPARE(env.messages[0].defaultAnswer, MessageAnswer::No);
         const bool deleted = answer == MessageAnswer::Yes;
         QCOMPARE(env.readFile(env.typeListFile()),
                  QByteArray(deleted ? "Sales\r\n" : "Sales\r\nBooks\r\n"));
@@ -191,21 +193,29 @@ private slots:
         QTest::addColumn<QList<MessageAnswer>>("answers");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("how");
         const QList<MessageAnswer> yes{MessageAnswer::Yes};
         const QList<MessageAnswer> no{MessageAnswer::No};
-        QTest::newRow("untouched") << "" << no << false << true;
-        QTest::newRow("caption typed, Yes") << "caption" << yes << true << true;
-        QTest::newRow("caption typed, No") << "caption" << no << true << false;
-        QTest::newRow("caption typed and erased") << "erased" << no << false << true;
-        QTest::newRow("name, delimiter, count only") << "others" << no << false << true;
-        QTest::newRow("saved, then delimiter changed") << "saved+delimiter" << no << false << true;
-        QTest::newRow("saved, then caption changed") << "saved+caption" << no << true << false;
+        // The close box, Esc and the Close button all go through the guard.
+        for (const char* how : {"close box", "Esc", "Close button"}) {
+            const auto row = [how](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", name, how);
+            };
+            row("untouched") << "" << no << false << true << how;
+            row("caption typed, Yes") << "caption" << yes << true << true << how;
+            row("caption typed, No") << "caption" << no << true << false << how;
+            row("caption typed and erased") << "erased" << no << false << true << how;
+            row("name, delimiter, count only") << "others" << no << false << true << how;
+            row("saved, then delimiter changed") << "saved+delimiter" << no << false << true << how;
+            row("saved, then caption changed") << "saved+caption" << no << true << false << how;
+        }
     }
     void closeGuard() {
         QFETCH(QString, edit);
         QFETCH(QList<MessageAnswer>, answers);
         QFETCH(bool, asked);
         QFETCH(bool, closes);
+        QFETCH(QString, how);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
@@ -228,19 +238,23 @@ private slots:
             typeInto(d.edtFileTypeName, "Other");
             setCount(d, 9);
         }
-        // Esc does not close the dialog, nor does it ask.
-        QTest::keyClick(d.edtElement[0], Qt::Key_Escape);
-        QVERIFY(d.isVisible());
         QVERIFY(env.messages.isEmpty());
 
         env.answers = answers;
-        QCOMPARE(d.close(), closes);
+        if (how == "Esc")
+            QTest::keyClick(d.edtElement[0], Qt::Key_Escape);
+        else if (how == "Close button")
+            QTest::mouseClick(d.btnClose, Qt::LeftButton);
+        else
+            QCOMPARE(d.close(), closes);
         QCOMPARE(d.isVisible(), !closes);
         QCOMPARE(env.messages.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(env.messages[0].kind, MessageKind::Information);
             QCOMPARE(env.messages[0].text, QString("There are unsaved changes. Close anyway?"));
             QCOMPARE(env.messages[0].buttons, MessageButtons::YesNo);
+            QCOMPARE(env.messages[0].defaultAnswer,
+                     MessageAnswer::Yes); // closing loses nothing saved
         }
         if (!closes)
             QCOMPARE(d.edtElement[1]->text(), QString("Second"));
@@ -310,7 +324,7 @@ private slots:
         QCOMPARE(QDir(env.workDir()).entryList(QDir::Files), QStringList{"FileTypes.txt"});
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
-        QCOMPARE(env.messages[0].caption, QGuiApplication::applicationDisplayName());
+        QCOMPARE(env.messages[0].caption, QString("Error"));
         QCOMPARE(env.messages[0].text, QString("Unable to write to %1.").arg(path));
         // Nothing was saved, so closing still asks.
         env.answers << MessageAnswer::No;

@@ -145,7 +145,7 @@ private slots:
         o.w.strgrd->scrollToTop();
         o.action("C&lear Filter")->trigger();
         QCOMPARE(o.model()->rowCount(), 2000);
-        QCOMPARE(o.w.lblRecCount->text(), QString("2000 Rows"));
+        QCOMPARE(o.w.lblRecCount->text(), QString("%L1 Rows").arg(2000)); // digits grouped
         QCOMPARE(o.currentText(), QString("r1493"));
         QVERIFY(o.currentIsInView());
     }

@@ -4,6 +4,7 @@
 #include "QuorvelConst.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/HelpWindow.h"
 #include "ui/ReadableColour.h"
 
 #include <functional>
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -122,15 +126,40 @@ private slots:
             QVERIFY2(line.startsWith("   ") && line.at(3) != ' ', qPrintable(line));
     }
 
-    void helpButtonShowsTheHelpMessage() {
+    // The step-by-step help text first, then the keys and features, in a window
+    // of its own that scrolls and fits the screen, not a message box.
+    void helpButtonShowsTheHelpWindow() {
         TestEnvironment env;
         TfQuorvel window;
-        QTest::mouseClick(window.btnHelp, Qt::LeftButton);
-        QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages.first().kind, MessageKind::Information);
-        QCOMPARE(env.messages.first().caption, QString("Information"));
-        QCOMPARE(env.messages.first().buttons, MessageButtons::Ok);
-        QCOMPARE(env.messages.first().text, QuorvelConst::helpText());
+        window.show();
+        bool seen = false;
+        whileModalOpen<HelpWindow>(
+            [&] { QTest::mouseClick(window.btnHelp, Qt::LeftButton); },
+            [&seen](HelpWindow& help) {
+                seen = true;
+                QCOMPARE(help.windowTitle(), QString("Quorvel Help"));
+                const QString text = help.textBox()->toPlainText();
+                QCOMPARE(text, QuorvelConst::helpText().replace("\r\n", "\n"));
+                QVERIFY(text.startsWith("In order to use this utility"));
+                for (const char* key : {"Ctrl+Shift+S", "Ctrl+Shift+F", "Ctrl+G", "Ctrl+R", "F5"})
+                    QVERIFY2(text.contains(QLatin1String(key)), key);
+                QVERIFY(help.textBox()->isReadOnly());
+                QVERIFY(help.textBox()->verticalScrollBar()->maximum() > 0);
+                QVERIFY(help.screen()->availableGeometry().contains(help.frameGeometry()));
+                // Every line whole: no line runs past the box.
+                QCOMPARE(help.textBox()->horizontalScrollBar()->maximum(), 0);
+            });
+        QVERIFY(seen);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // The forty-one lines of the steps stand first as they are; the keys follow.
+    void helpTextGivesTheReadmesKeys() {
+        const QString text = QuorvelConst::helpText();
+        for (const char* key : {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+E", "Ctrl+A", "Ctrl+F", "F3",
+                                "Ctrl+Shift+F", "Ctrl+Shift+S", "Ctrl+G", "Ctrl+0", "Ctrl+R", "F5",
+                                "Filter by This Value", "Export Shown Rows"})
+            QVERIFY2(text.contains(QLatin1String(key)), key);
     }
 
     void aboutButtonOpensTheAboutWindow() {

@@ -169,8 +169,7 @@ private slots:
         QCOMPARE(messageTexts(env), messages);
         QCOMPARE(w.FileTypeName, shownType);
         const bool guessed = w.cmbxFileType->currentIndex() < 0;
-        QCOMPARE(w.cmbxFileType->currentText(),
-                 guessed ? shownType + " (guessed, not saved)" : shownType);
+        QCOMPARE(w.cmbxFileType->currentText(), guessed ? shownType + " (guessed)" : shownType);
         QCOMPARE(w.lblNotice->text().startsWith("The type was guessed from the file"), guessed);
         QCOMPARE(w.btnOpenFile->isEnabled(), !shownType.isEmpty());
         QCOMPARE(w.dataFilePath(), path);
@@ -219,7 +218,7 @@ private slots:
         QTest::addColumn<QList<QStringList>>("shown"); // the captions, then the first row
         QTest::newRow("another guess")
             << "oui.csv" << QByteArray("Registry,Assignment,Name\nMA-L,002272,Nokia\n")
-            << "oui (guessed, not saved)"
+            << "oui (guessed)"
             << QList<QStringList>{{"Registry", "Assignment", "Name"}, {"MA-L", "002272", "Nokia"}};
         QTest::newRow("a listed type") << "sales.csv" << QByteArray("pen,3\r\n") << "Sales"
                                        << QList<QStringList>{{"Item", "Amount"}, {"pen", "3"}};
@@ -236,12 +235,12 @@ private slots:
                                            "Andorra\nAE\t+2518+05518\tAsia/Dubai\n");
         TfQuorvel w;
         w.openFileFrom(zone, QString());
-        QCOMPARE(w.cmbxFileType->currentText(), QString("zone (guessed, not saved)"));
+        QCOMPARE(w.cmbxFileType->currentText(), QString("zone (guessed)"));
         openFile(w, env, env.writeFile("data/" + file, contents));
         QCOMPARE(w.cmbxFileType->currentText(), shownType);
         QCOMPARE(QList<QStringList>({captions(w), row(w, 0)}), shown);
         QCOMPARE(w.lblNotice->text().startsWith("The type was guessed from the file"),
-                 shownType.endsWith("(guessed, not saved)"));
+                 shownType.endsWith("(guessed)"));
         QVERIFY(env.messages.isEmpty());
     }
 

@@ -86,15 +86,21 @@ private slots:
         QCOMPARE(viewRaw(path).text, QString("new,line\nand,more"));
     }
 
-    void typedTextIsNeverSaved() {
+    // The box is read-only, not taking typing it would never save: keys select
+    // and copy, they type nothing.
+    void typingChangesNothing() {
         TestEnvironment env;
         const QByteArray bytes("a,b\r\nc,d\r\n");
         const QString path = env.writeFile("data.csv", bytes);
         const SeenView seen = viewRaw(path, [](TfRawViewOfForm& form) {
-            QVERIFY(!form.mmo->isReadOnly());
+            QVERIFY(form.mmo->isReadOnly());
             form.mmo->setFocus();
             QTest::keyClicks(form.mmo, "typed");
-            QVERIFY(form.mmo->toPlainText().contains("typed"));
+            QTest::keyClick(form.mmo, Qt::Key_Delete);
+            QTest::keyClick(form.mmo, Qt::Key_Backspace);
+            QCOMPARE(form.mmo->toPlainText(), QString("a,b\nc,d"));
+            QTest::keyClick(form.mmo, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(form.mmo->textCursor().selectedText().size(), 7);
         });
         QCOMPARE(seen.text, QString("a,b\nc,d"));
         QFile file(path);
@@ -119,7 +125,7 @@ private slots:
         QCOMPARE(env.messages.size(), 1);
         const ShownMessage& report = env.messages.first();
         QCOMPARE(report.kind, MessageKind::Error);
-        QCOMPARE(report.caption, QGuiApplication::applicationDisplayName());
+        QCOMPARE(report.caption, QString("Error")); // as the other error messages
         QVERIFY2(report.text.startsWith("Cannot open file \"" + path + "\". "),
                  qPrintable(report.text));
         QVERIFY(report.text.endsWith('.'));

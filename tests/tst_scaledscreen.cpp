@@ -3,11 +3,15 @@
 #include "QuorvelAboutBox.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/HelpWindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,14 +80,15 @@ private slots:
         TestEnvironment env;
         TfQuorvel w;
         QVERIFY(shownOutside(w).isEmpty());
-        DialogSeams::setMessageHandler(nullptr); // the real message box
-        QString where = QStringLiteral("no box");
+        QString where = QStringLiteral("no window");
         bool scrolls = false;
-        whileModalOpen<QMessageBox>([&] { QTest::mouseClick(w.btnHelp, Qt::LeftButton); },
-                                    [&](QMessageBox& box) {
-                                        where = outside(box);
-                                        scrolls = box.findChild<QWidget*>("helpScroll");
-                                    });
+        whileModalOpen<HelpWindow>([&] { QTest::mouseClick(w.btnHelp, Qt::LeftButton); },
+                                   [&](HelpWindow& help) {
+                                       where = outside(help);
+                                       scrolls = help.textBox()->verticalScrollBar()->maximum() > 0;
+                                       if (!help.rect().contains(help.okButton()->geometry()))
+                                           where += QStringLiteral(" OK button outside");
+                                   });
         QVERIFY2(where.isEmpty(), qPrintable(where));
         QVERIFY(scrolls);
     }

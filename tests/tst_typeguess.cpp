@@ -75,12 +75,13 @@ private slots:
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("commentPrefix");
-        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("captions"); // from a header line when one is guessed
         QTest::newRow("oui.csv: quotes, commas inside them, a header")
             << kOuiLike << "," << true << 4 << ""
             << QStringList{"Registry", "Assignment", "Organization Name", "Organization Address"};
         QTest::newRow("zone1970.tab: tabs and # comments")
-            << kZoneTabLike << "\t" << false << 4 << "#" << QStringList{};
+            << kZoneTabLike << "\t" << false << 4 << "#"
+            << QStringList{"codes", "coordinates", "TZ", "comments"};
         QTest::newRow("passwd: colons") << kPasswdLike << ":" << false << 7 << "" << QStringList{};
         QTest::newRow("UnicodeData.txt: semicolons, 15 fields, no header")
             << kUnicodeDataLike << ";" << false << 15 << "" << QStringList{};
@@ -95,6 +96,53 @@ private slots:
         QTest::newRow("a UTF-8 byte-order mark is no part of the first caption")
             << QByteArray("\xEF\xBB\xBFName;Age\n\"Ann\";31\nBob;47\n") << ";" << true << 2 << ""
             << QStringList{"Name", "Age"};
+        // A header of text over text: told where a column below repeats its
+        // values and the header's field is none of them.
+        QTest::newRow("text captions over a column that repeats")
+            << QByteArray("Name,City\nAnn,Paris\nBobby,Paris\nCid,Berlin\nDora,Berlin\n") << ","
+            << false << 2 << "" << QStringList{"Name", "City"};
+        QTest::newRow("text captions over codes that repeat")
+            << QByteArray("Country;Code;Capital\nFrance;fr;Paris\nMonaco;fr;Monaco\n"
+                          "Italy;it;Rome\nSan Marino;it;San Marino\n")
+            << ";" << false << 3 << "" << QStringList{"Country", "Code", "Capital"};
+        QTest::newRow("distinct texts only: data")
+            << QByteArray("Ann,Paris\nBob,Berlin\nCid,Rome\nDan,Oslo\n") << "," << false << 2 << ""
+            << QStringList{};
+        QTest::newRow("the first field's text comes again below: data")
+            << QByteArray("apple,fruit\nbanana,fruit\ncarrot,veg\nleek,veg\n") << "," << false << 2
+            << "" << QStringList{};
+        QTest::newRow("two texts the same: data")
+            << QByteArray("veg,veg\napple,fruit\npear,fruit\nfig,nut\n") << "," << false << 2 << ""
+            << QStringList{};
+        QTest::newRow("Index.txt: names over codes that repeat: data")
+            << QByteArray("A WITH ACUTE, LATIN CAPITAL LETTER\t00C1\n"
+                          "A WITH GRAVE, LATIN CAPITAL LETTER\t00C0\nACUTE ACCENT\t00B4\n"
+                          "ACUTE ACCENT, SPACING\t00B4\nAGRAVE\t00C0\nAleph\t05D0\n"
+                          "ALEF\t05D0\nALEPH\t05D0\nAMPERSAND\t0026\nAND\t0026\n")
+            << "\t" << false << 2 << "" << QStringList{};
+        // The captions of a comment right above the data, as many as the fields.
+        QTest::newRow("zone.tab: a comment's words at tabs, some empty")
+            << QByteArray("# comments\n#code\tcoordinates\tTZ\t\t\tcomments\n"
+                          "AD\t+4230+00131\tEurope/Andorra\n"
+                          "AQ\t-6617+11031\tAntarctica/Casey\tCasey\n"
+                          "AR\t-3436-05827\tAmerica/Argentina/Buenos_Aires\tBuenos Aires\n")
+            << "\t" << false << 4 << "#" << QStringList{"code", "coordinates", "TZ", "comments"};
+        QTest::newRow("iso3166.tab: two fields of a comment, blanks in one")
+            << QByteArray("#country-\n#code\tname of country, territory, area, or subdivision\n"
+                          "AD\tAndorra\nAE\tUnited Arab Emirates\nAF\tAfghanistan\n")
+            << "\t" << false << 2 << "#"
+            << QStringList{"code", "name of country, territory, area, or subdivision"};
+        QTest::newRow("a comment's words at blanks")
+            << QByteArray("# id name size\n1,a,10\n2,b,20\n3,c,30\n") << "," << false << 3 << "#"
+            << QStringList{"id", "name", "size"};
+        QTest::newRow("a comment of other words than fields: none")
+            << QByteArray("# id and name\n1,a\n2,b\n") << "," << false << 2 << "#" << QStringList{};
+        QTest::newRow("a record commented out (EastAsianWidth.txt): no captions")
+            << QByteArray("# EastAsianWidth\n# @missing: 0000..10FFFF; N\n"
+                          "0000..001F;N\n0020;Na\n0021..0023;Na\n00A1;A\n1100..115F;W\n")
+            << ";" << false << 2 << "#" << QStringList{};
+        QTest::newRow("a blank line between the comment and the data: none")
+            << QByteArray("# id name\n\n1,a\n2,b\n") << "," << false << 2 << "#" << QStringList{};
     }
     void guessesTheLayout() {
         QFETCH(QByteArray, text);
@@ -108,7 +156,8 @@ private slots:
         QCOMPARE(guess.description.quoted, quoted);
         QCOMPARE(guess.description.numberOfColumns, columns);
         QCOMPARE(guess.description.commentPrefix, commentPrefix);
-        QCOMPARE(guess.description.headerLine, !captions.isEmpty());
+        // Captions from a comment leave the first record a record.
+        QCOMPARE(guess.description.headerLine, !captions.isEmpty() && commentPrefix.isEmpty());
         QCOMPARE(guess.captions, captions);
     }
 
@@ -190,6 +239,16 @@ private slots:
                                          << ";" << false << 15 << false << "";
         QTest::newRow("debian.csv") << "/usr/share/distro-info/debian.csv"
                                     << "," << false << 8 << true << "";
+        QTest::newRow("zone.tab") << "/usr/share/zoneinfo/zone.tab"
+                                  << "\t" << false << 4 << false << "#";
+        QTest::newRow("iso3166.tab") << "/usr/share/zoneinfo/iso3166.tab"
+                                     << "\t" << false << 2 << false << "#";
+        QTest::newRow("Index.txt") << "/usr/share/unicode/Index.txt"
+                                   << "\t" << false << 2 << false << "";
+        QTest::newRow("PropList.txt") << "/usr/share/unicode/PropList.txt"
+                                      << ";" << false << 2 << false << "#";
+        QTest::newRow("group") << "/etc/group"
+                               << ":" << false << 4 << false << "";
     }
     void guessesInstalledFiles() {
         QFETCH(QString, path);

@@ -9,10 +9,12 @@
 #include "TextFits.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
+#include "ui/HelpWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace MainWindowDriver;
@@ -185,25 +187,27 @@ private slots:
         QCOMPARE(w.findBar()->status(), message);
     }
 
-    // The help text keeps its own line breaks: no line is wrapped again.
+    // The help text keeps its own line breaks: no line is wrapped or cut, where
+    // the screen has the room.
     void theHelpKeepsItsLines() {
         TestEnvironment env;
-        DialogSeams::setMessageHandler({}); // the real message box
+        TfQuorvel w;
+        w.show();
         QStringList cut;
-        int labelWidth = 0, longest = 0;
-        whileModalOpen<QMessageBox>(
-            [] { showMessage(MessageKind::Information, QuorvelConst::helpText()); },
-            [&](QMessageBox& box) {
-                cut = TextFits::clipped(box);
-                auto* label = box.findChild<QLabel*>("qt_msgbox_label");
-                labelWidth = label->contentsRect().width();
+        int room = 0, longest = 0;
+        whileModalOpen<HelpWindow>(
+            [&w] { QTest::mouseClick(w.btnHelp, Qt::LeftButton); },
+            [&](HelpWindow& help) {
+                cut = TextFits::clipped(help);
+                QPlainTextEdit* box = help.textBox();
+                QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
+                room = box->viewport()->width();
                 for (const QString& line : QuorvelConst::helpText().split("\r\n"))
-                    longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+                    longest = std::max(longest, box->fontMetrics().horizontalAdvance(line));
             });
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY(longest > 0);
-        QVERIFY2(labelWidth >= longest,
-                 qPrintable(QString("%1 < %2").arg(labelWidth).arg(longest)));
+        QVERIFY2(room >= longest, qPrintable(QString("%1 < %2").arg(room).arg(longest)));
     }
 
     // A font much wider than the layout's: labels and buttons grow, what follows

@@ -59,7 +59,7 @@ void ColumnFit::measureFirstRows() {
     for (std::size_t k = 0; k < block.size(); ++k) {
         const QStringList cells = block.cells(k, filled);
         for (int c = 0; c < filled; ++c) {
-            const QString text = cells[c].left(kMeasuredCharacters);
+            const QString text = GridDelegate::oneLine(cells[c].left(kMeasuredCharacters));
             if (text.isEmpty())
                 continue;
             const int advance = int(std::ceil(metrics.horizontalAdvance(text)));

@@ -104,7 +104,8 @@ MessageAnswer showBox(const ShownMessage& message) {
     box.keepLines();
     if (message.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.defaultAnswer == MessageAnswer::No ? QMessageBox::No
+                                                                        : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
@@ -146,12 +147,16 @@ QString captionFor(MessageKind kind) {
 
 } // namespace
 
-MessageAnswer showMessage(MessageKind kind, const QString& text, MessageButtons buttons) {
-    return showBox({kind, captionFor(kind), text, buttons});
+MessageAnswer showMessage(MessageKind kind, const QString& text, MessageButtons buttons,
+                          MessageAnswer defaultAnswer) {
+    const MessageAnswer enter = buttons == MessageButtons::Ok        ? MessageAnswer::Ok
+                                : defaultAnswer == MessageAnswer::No ? MessageAnswer::No
+                                                                     : MessageAnswer::Yes;
+    return showBox({kind, captionFor(kind), text, buttons, enter});
 }
 
 void showErrorReport(const QString& text) {
-    showBox({MessageKind::Error, QGuiApplication::applicationDisplayName(), errorReportText(text),
+    showBox({MessageKind::Error, captionFor(MessageKind::Error), errorReportText(text),
              MessageButtons::Ok});
 }
 

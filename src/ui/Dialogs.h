@@ -17,15 +17,19 @@ struct ShownMessage {
     QString caption;
     QString text;
     MessageButtons buttons;
+    // The answer Enter gives: OK, or of Yes and No, Yes unless asked otherwise.
+    MessageAnswer defaultAnswer = MessageAnswer::Ok;
 };
 
 // A modal message box centred on the screen, captioned "Error", "Warning" or
-// "Information" after its kind; OK is the default button, otherwise Yes.
+// "Information" after its kind; OK is the default button, otherwise Yes, or No
+// where a question about something that cannot be undone asks for it.
 MessageAnswer showMessage(MessageKind kind, const QString& text,
-                          MessageButtons buttons = MessageButtons::Ok);
+                          MessageButtons buttons = MessageButtons::Ok,
+                          MessageAnswer defaultAnswer = MessageAnswer::Yes);
 
-// The default error report: captioned with the application's title, stop icon,
-// OK, and a "." appended when the text's last character sorts after ".".
+// The default error report: captioned "Error" as the other error messages are,
+// stop icon, OK, and a "." appended when the text's last character sorts after ".".
 void showErrorReport(const QString& text);
 
 // The open dialog for text files: all files listed, starting in startDirectory.

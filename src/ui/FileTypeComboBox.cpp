@@ -3,6 +3,28 @@
 #include "core/types/TypeChoice.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+
+FileTypeComboBox::FileTypeComboBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::editTextChanged, this, &FileTypeComboBox::showTextWhole);
+}
+
+void FileTypeComboBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    showTextWhole();
+}
+
+void FileTypeComboBox::showTextWhole() {
+    QLineEdit* edit = lineEdit();
+    if (!edit)
+        return;
+    const QString text = edit->text();
+    const bool cut = edit->fontMetrics().horizontalAdvance(text) > edit->contentsRect().width() - 4;
+    setToolTip(cut ? text : QString());
+    // Not while it is being typed into: the start of a name tells most.
+    if (cut && !edit->hasFocus())
+        edit->setCursorPosition(0);
+}
 
 void FileTypeComboBox::setTypes(const QStringList& types) {
     // Clearing the items keeps the text the box shows; nothing is selected after.

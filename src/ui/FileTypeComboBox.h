@@ -7,10 +7,11 @@
 // data file's name, and tells when its drop-down list closes, whether or not the
 // selection changed, and when plain Up or Down or the wheel chooses another item
 // while the list is closed: each is a choice of type.
+// A text too wide for the box shows from its start, and whole in its tooltip.
 class FileTypeComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit FileTypeComboBox(QWidget* parent = nullptr);
 
     // Lists types afresh; the text shown stays, and no item is selected after.
     void setTypes(const QStringList& types);
@@ -31,5 +32,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void showTextWhole();
 };

@@ -76,12 +76,30 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+QString GridDelegate::oneLine(const QString& text) {
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    if (std::none_of(text.begin(), text.end(), isBreak))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBreak(text[i])) {
+            shown.append(text[i]);
+            continue;
+        }
+        shown.append(QChar(kLineBreakMark));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return shown;
+}
+
 QString GridDelegate::shownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
     // No cell is wider than the screen, so a long field is cut before it is laid out.
     constexpr qsizetype kMostPaintedCharacters = 2000;
     const int room = std::max(0, cellWidth - kTextLeft - kTextRight);
     if (text.size() > kMostPaintedCharacters)
-        return metrics.elidedText(text.left(kMostPaintedCharacters) + QChar(0x2026), Qt::ElideRight,
-                                  room);
-    return metrics.elidedText(text, Qt::ElideRight, room);
+        return metrics.elidedText(oneLine(text.left(kMostPaintedCharacters)) + QChar(0x2026),
+                                  Qt::ElideRight, room);
+    return metrics.elidedText(oneLine(text), Qt::ElideRight, room);
 }

@@ -10,8 +10,8 @@ class QPalette;
 // Paints the grid's cells: every second data row from the second on in the
 // palette's alternate base colour, the others in its base colour, selected cells
 // in the selection colours on every row, and the text kTextLeft pixels right of
-// and 2 pixels below the cell's corner. Text that does not fit before the cell's
-// right edge ends in an ellipsis.
+// and 2 pixels below the cell's corner, on one line. Text that does not fit
+// before the cell's right edge ends in an ellipsis.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -22,6 +22,13 @@ public:
 
     static constexpr int kTextLeft = 5;
     static constexpr int kTextRight = 4; // room kept between the text and the right edge
+
+    // What a line break inside a field shows as: rows keep one height, which the
+    // grid's scrolling through millions of rows counts on, so a field's lines are
+    // shown on one line, joined by this mark.
+    static constexpr char16_t kLineBreakMark = u'\u21b5';
+    // text with each line break (CR LF, CR or LF) as kLineBreakMark.
+    static QString oneLine(const QString& text);
 
     // The width of a cell that shows text of textWidth pixels whole.
     static int cellNeeds(int textWidth) { return kTextLeft + textWidth + kTextRight; }

@@ -71,9 +71,15 @@ RowCells GridModel::rowReader() const {
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    return cell(index.row(), index.column());
+    const QString text = cell(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return text;
+    // A field of several lines, shown on one, shows them in its tooltip.
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return text;
+    return {};
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

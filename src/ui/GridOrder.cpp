@@ -52,6 +52,12 @@ void GridOrder::createActions() {
         connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
         m_grid->addAction(action);
     };
+    auto* separator = new QAction(m_grid);
+    separator->setSeparator(true);
+    m_grid->addAction(separator);
+    // The keyboard's click on the current column's caption.
+    add(QStringLiteral("&Sort by This Column"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        [this] { sortCurrentColumn(); });
     add(QStringLiteral("F&ilter..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
         [this] { m_filterBar->open(); });
     add(QStringLiteral("Filter by &This Value"), {}, [this] { filterByValue(); });
@@ -81,6 +87,12 @@ void GridOrder::sortBy(int column) {
         sort(column, SortDirection::Descending);
     else
         sort(column, std::nullopt);
+}
+
+void GridOrder::sortCurrentColumn() {
+    const std::optional<CellPosition> current = m_rows->current();
+    if (m_model->file() && current && current->column >= 0)
+        sortBy(current->column);
 }
 
 bool GridOrder::sort(int column, std::optional<SortDirection> direction) {

@@ -15,8 +15,9 @@ class GridModel;
 class LoadProgress;
 class QTableView;
 
-// Which records the grid shows and in what order: a click on a caption sorts by
-// that column, ascending, then descending, then in the file's order again; the
+// Which records the grid shows and in what order: a click on a caption, or
+// Ctrl+Shift+S on a cell, sorts by that column, ascending, then descending, then
+// in the file's order again; the
 // filter bar picks records out. Both work on a thread of their own behind a
 // progress dialog; the current record stays current.
 class GridOrder : public QObject {
@@ -34,6 +35,8 @@ public:
 
     // The next step of column's cycle, as a click on its caption.
     void sortBy(int column);
+    // sortBy for the current cell's column (Ctrl+Shift+S); nothing without one.
+    void sortCurrentColumn();
     // Sorts by column, or in file order without a direction; false when cancelled.
     bool sort(int column, std::optional<SortDirection> direction);
     int sortColumn() const { return m_sortColumn; }

@@ -307,12 +307,22 @@ void GridTools::askForRow() {
         return;
     const auto current = m_rows->current();
     bool ok = false;
+    // The box takes any row number, so that one past the last is not cut to
+    // fewer digits as it is typed, and is told rather than changed.
     const int row = QInputDialog::getInt(
         m_grid->window(), QStringLiteral("Go to Row"),
         QStringLiteral("Row number (1 to %1):").arg(QLocale().toString(rows)),
-        current ? int(std::min<std::size_t>(current->row + 1, INT_MAX)) : 1, 1, rows, 1, &ok);
-    if (ok)
-        goToRow(std::size_t(row - 1));
+        current ? int(std::min<std::size_t>(current->row + 1, INT_MAX)) : 1, 1, INT_MAX, 1, &ok);
+    if (!ok)
+        return;
+    if (row > rows) {
+        showMessage(MessageKind::Warning,
+                    QStringLiteral("There is no row %L1: the rows are numbered 1 to %L2.")
+                        .arg(row)
+                        .arg(rows));
+        return;
+    }
+    goToRow(std::size_t(row - 1));
 }
 
 void GridTools::goToRow(std::size_t row) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,22 +25,8 @@ const char* const kDesignedSheet = "quorvelDesignedStyleSheet";
 // background a readable colour of its own, starting from its designed style
 // sheet each time.
 void applyTo(QWidget* window) {
-    const QColor background = QApplication::palette(window).color(QPalette::Window);
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        QVariant designed = label->property(kDesignedSheet);
-        if (!designed.isValid()) {
-            designed = label->styleSheet();
-            label->setProperty(kDesignedSheet, designed);
-        }
-        if (label->styleSheet() != designed.toString())
-            label->setStyleSheet(designed.toString());
-        label->ensurePolished();
-        const QColor text = label->palette().color(label->foregroundRole());
-        const QColor readable = ReadableColour::on(background, text);
-        if (readable != text)
-            label->setStyleSheet(designed.toString() +
-                                 QStringLiteral("\ncolor: %1;").arg(readable.name()));
-    }
+    for (QLabel* label : window->findChildren<QLabel*>())
+        ReadableColour::keepLabelReadable(label);
 }
 
 // Applies the readable colours again when the desktop's palette changes.
@@ -82,6 +69,25 @@ QColor on(const QColor& background, const QColor& designed) {
             return QColor(candidate.rgb());
     }
     return lighter ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void keepLabelReadable(QLabel* label) {
+    const QColor background = QApplication::palette(label->window()).color(QPalette::Window);
+    QVariant designed = label->property(kDesignedSheet);
+    if (!designed.isValid()) {
+        designed = label->styleSheet();
+        label->setProperty(kDesignedSheet, designed);
+    }
+    // A colour given before would win over the designed one, which may have
+    // changed with a property the window's style sheet looks at.
+    label->setStyleSheet(designed.toString());
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+    const QColor text = label->palette().color(label->foregroundRole());
+    const QColor readable = ReadableColour::on(background, text);
+    if (readable != text)
+        label->setStyleSheet(designed.toString() +
+                             QStringLiteral("\ncolor: %1;").arg(readable.name()));
 }
 
 void keepReadable(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class QLabel;
 class QWidget;
 
 // Text colours that read well on the colours around them, in any palette: a
@@ -24,5 +25,9 @@ QColor on(const QColor& background, const QColor& designed);
 // window's background, now and whenever the desktop's palette changes; each
 // label's own style sheet as designed is kept to start from each time.
 void keepReadable(QWidget* window);
+
+// Makes one label's text readable now, as keepReadable does for each: after a
+// change of a property that the window's style sheet colours it by.
+void keepLabelReadable(QLabel* label);
 
 } // namespace ReadableColour

@@ -8,6 +8,8 @@
 #include <map>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace TypeGuess {
@@ -140,13 +142,110 @@ int headerVote(const QList<QStringList>& records, int column) {
     return 0;
 }
 
+// Whether value stands in column below the first record (in any case).
+bool occursBelow(const QList<QStringList>& records, int column, const QString& value) {
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        if (column < records[r].size() &&
+            records[r][column].compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether column below the first record holds a few values over and over: at
+// least kFewestRepeatedValues values, each coming twice on average.
+constexpr int kFewestRepeatedValues = 4;
+bool repeatsBelow(const QList<QStringList>& records, int column) {
+    QSet<QString> distinct;
+    int values = 0;
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        if (column >= records[r].size() || records[r][column].isEmpty())
+            continue;
+        ++values;
+        distinct.insert(records[r][column].toCaseFolded());
+    }
+    return values >= kFewestRepeatedValues && 2 * distinct.size() <= values;
+}
+
+bool holdsDigit(const QString& value) {
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// When no column tells by the kind of its values (text over text): the first
+// record is captions when its fields are distinct words without digits, none
+// of them again in its column below, over a column below that holds a few
+// values over and over, which the caption then breaks. A file of all-distinct
+// texts cannot tell, and is taken as data; so is a first record with digits
+// (codes, ranges), which data has far more often than captions.
+bool textCaptionsOverText(const QList<QStringList>& records) {
+    const QStringList& top = records.front();
+    QSet<QString> distinct;
+    bool repeats = false;
+    for (int c = 0; c < top.size(); ++c) {
+        if (top[c].isEmpty() || holdsDigit(top[c]) || occursBelow(records, c, top[c]))
+            return false;
+        distinct.insert(top[c].toCaseFolded());
+        repeats = repeats || repeatsBelow(records, c);
+    }
+    return repeats && distinct.size() == top.size();
+}
+
 bool firstRecordIsHeader(const QList<QStringList>& records) {
     if (records.size() < 2 || records.front().size() < 2)
         return false;
     int votes = 0;
-    for (int c = 0; c < records.front().size(); ++c)
-        votes += headerVote(records, c);
-    return votes > 0;
+    bool told = false;
+    for (int c = 0; c < records.front().size(); ++c) {
+        const int vote = headerVote(records, c);
+        votes += vote;
+        told = told || vote != 0;
+    }
+    return told ? votes > 0 : textCaptionsOverText(records);
+}
+
+// The words of a comment line that stands right above the first record, when
+// there are as many as fields: the captions a file such as zone.tab gives its
+// columns ("#code<TAB>coordinates<TAB>TZ<TAB>comments"). Split at the delimiter
+// first, then at blanks, and told from the data as a header line is; empty
+// otherwise.
+QStringList captionsInComment(QByteArrayView text, TextEncoding encoding,
+                              const QString& commentPrefix, const QString& delimiter,
+                              const QList<QStringList>& records, int fields) {
+    const QByteArray prefix = commentPrefix.toUtf8();
+    QByteArrayView previous;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        const QByteArrayView line = text.sliced(at, end - at);
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        if (!line.startsWith(prefix)) {
+            if (line.trimmed().isEmpty()) {
+                previous = {};
+                continue;
+            }
+            if (previous.isEmpty())
+                return {};
+            const QString comment = decodeText(previous.sliced(prefix.size()), encoding);
+            for (const QStringList& words :
+                 {comment.split(delimiter),
+                  comment.split(QRegularExpression(QStringLiteral("\\s+")))}) {
+                QStringList captions;
+                for (const QString& word : words) {
+                    if (!word.trimmed().isEmpty())
+                        captions.append(word.trimmed());
+                }
+                // Read as a first record, they must be told from the data as a
+                // header is: a record commented out is no caption line.
+                if (captions.size() == fields &&
+                    firstRecordIsHeader(QList<QStringList>{captions} + records))
+                    return captions;
+            }
+            return {};
+        }
+        previous = line;
+    }
+    return {};
 }
 
 // UTF-16 text (with its byte-order mark) as UTF-8; other text as it is, without a
@@ -185,6 +284,9 @@ Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
         d.headerLine = firstRecordIsHeader(best.records);
         if (d.headerLine)
             guess.captions = best.records.front();
+        else if (!commentPrefix.isEmpty())
+            guess.captions = captionsInComment(text, encoding, commentPrefix, d.delimiter,
+                                               best.records, d.numberOfColumns);
     }
     return guess;
 }

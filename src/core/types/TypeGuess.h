@@ -20,7 +20,9 @@ struct Guess {
     // numberOfColumns is the most fields a sampled record has (not capped); it is
     // 0 when the sample holds no record.
     TypeStore::TypeDescription description;
-    // The first line's fields when it looks like a header, otherwise empty.
+    // The first line's fields when it looks like a header (description.headerLine);
+    // otherwise the words of a comment line right above the first record when
+    // they are as many as the fields; otherwise empty.
     QStringList captions;
 };
 
