@@ -34,7 +34,7 @@ public:
 
     // The most columns a type may give the grid; a hand-edited "NumCols" beyond
     // it is taken as this many.
-    static constexpr int kMostColumns = 256;
+    static constexpr int kMostColumns = TypeStore::kMostColumns;
     static constexpr int kRowsAfterTypeChoice = 20;
     static constexpr int kColumnsWithoutType = 7;
     static constexpr int kDefaultColumnWidth = 128;
