@@ -3,8 +3,10 @@
 #include "core/rows/RowExport.h"
 
 #include <cstdio>
+#include <optional>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
@@ -93,6 +95,20 @@ QString takeExport(const QCommandLineParser& parser, const ExportOptions& o, Com
     return {};
 }
 
+// A "file://" address (what a file manager or a desktop entry hands over) as
+// the local path it names, nothing for one of another computer; any other
+// argument as it is.
+std::optional<QString> localPath(const QString& argument) {
+    if (!argument.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
+        return argument;
+    QUrl url(argument);
+    if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (!url.isValid() || !url.host().isEmpty())
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -135,7 +151,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     result.typeName = parser.value(type);
     if (parser.isSet(type) && result.typeName.trimmed().isEmpty())
         return usageError(QStringLiteral("--type needs the name of a type."), parser);
-    result.file = files.value(0);
+    const std::optional<QString> file = localPath(files.value(0));
+    if (!file)
+        return usageError(QStringLiteral("FILE is on another computer: %1").arg(files.value(0)),
+                          parser);
+    result.file = *file;
     if (const QString problem = takeExport(parser, exporting, result); !problem.isEmpty())
         return usageError(problem, parser);
     return result;

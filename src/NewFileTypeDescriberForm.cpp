@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QValidator>
 
 namespace {
@@ -53,12 +54,6 @@ const QColor kFocusColour(144, 200, 255);
 // A type name is made of ASCII letters, digits and "_" only, so that the list
 // entry, the description file's name and the duplicate check always agree and
 // no path separator or dot can reach the file name.
-bool isTypeNameCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
-           u == u'_';
-}
-
 // Drops every other character from whatever enters the name box: typed, pasted
 // or dropped.
 class TypeNameFilter : public QValidator {
@@ -80,18 +75,6 @@ public:
         return Acceptable;
     }
 };
-
-// What the name of a sample file suggests as a type name: its name up to the
-// first dot, as a description named after the file's base name is found, in
-// name characters only.
-QString typeNameFromFile(const QString& path) {
-    QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    name.removeIf([](QChar c) { return !isTypeNameCharacter(c); });
-    return name;
-}
 
 // Keys that type a control character: Ctrl with a letter or with one of
 // "@[\]^_", and Ctrl+Backspace.
@@ -468,16 +451,12 @@ void TfNewFileTypeDescriber::btnSaveChangesClick() {
     }
     if (!ReplaceAllowed(name))
         return;
-    const bool listed = IsTypeNameTaken(name);
-    TypeStore::writeTypeDescription(name, description, Captions());
-    // The captions are on disk from here on, even should the list fail below.
+    const bool listed = TypeStore::saveType(name, description, Captions());
     SavedElementsText = ElementsText();
     m_ownName = name;
     Touch(name);
-    if (!listed) {
-        TypeStore::appendToTypeList(name);
+    if (!listed)
         FillListedTypes();
-    }
     const char* format = listed ? QuorvelConst::kFileSuccessfullySavedFormat
                                 : QuorvelConst::kFileSuccessfullyCreatedFormat;
     showMessage(MessageKind::Information, QString::asprintf(format, qUtf8Printable(typed)));
@@ -501,7 +480,7 @@ void TfNewFileTypeDescriber::btnDescribeFromSampleClick() {
     m_ownName.clear();
     const QString shownName = edtFileTypeName->text();
     if (newType || shownName.isEmpty() || shownName == m_sampleName) {
-        m_sampleName = typeNameFromFile(path);
+        m_sampleName = typeNameForFile(path);
         edtFileTypeName->setText(m_sampleName);
     }
     // Without a header the captions typed so far stay.
@@ -512,13 +491,13 @@ void TfNewFileTypeDescriber::btnDescribeFromSampleClick() {
 void TfNewFileTypeDescriber::FillListedTypes() {
     const QString chosen = cmbxListedTypes->currentText();
     QStringList names;
+    QSet<QString> seen;
     for (const QString& entry : TypeStore::loadTypeList()) {
         const QString name = trimmed(entry);
-        const bool seen = std::any_of(names.begin(), names.end(), [&](const QString& n) {
-            return TypeStore::sameTypeName(n, name);
-        });
-        if (!name.isEmpty() && !seen)
+        if (!name.isEmpty() && !seen.contains(TypeStore::typeNameKey(name))) {
+            seen.insert(TypeStore::typeNameKey(name));
             names.append(name);
+        }
     }
     cmbxListedTypes->clear();
     cmbxListedTypes->addItems(names);

@@ -157,6 +157,9 @@ QString outdatedNotice(FileChange change) {
     case FileChange::Replaced:
         return QStringLiteral("Another file now has this name; the rows shown are those of the "
                               "file that was read.");
+    case FileChange::Gone:
+        return QStringLiteral("No file has this name now; the rows shown are those of the file "
+                              "that was read.");
     case FileChange::Grew:
         return QStringLiteral("The file has grown; read it again to see its new records.");
     default:

@@ -1,5 +1,6 @@
 #include "QuorvelMain.h"
 
+#include "core/types/StoreLock.h"
 #include "core/types/TypeChoice.h"
 #include "core/types/TypeStore.h"
 #include "NewFileTypeDescriberForm.h"
@@ -152,6 +153,8 @@ void TfQuorvel::InitWindow() {
     setMinimumSize(controlsRight + margin,
                    m_area->top() + 4 * GridTools::kDesignedRowHeight + margin);
     m_area->layOut();
+    // What saves cut short by a killed Quorvel left goes before the list is read.
+    TypeStore::removeLeftovers();
     runHandler([this] { FillTypeList(); });
     strgrd->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     for (int c = 0; c < m_model->columnCount(); ++c)
@@ -512,11 +515,13 @@ void TfQuorvel::btnCreateNewFileTypeClick() {
 }
 
 void TfQuorvel::saveGuessedType() {
-    ShowFileTypeDescriber(QString(), FileTypeName, &*m_guess);
+    const QStringList saved = ShowFileTypeDescriber(QString(), FileTypeName, &*m_guess);
     FillTypeList();
-    // Once saved under any name, the file is shown under that type.
-    const int saved = cmbxFileType->indexForFile(DataFilePath);
-    const int named = saved >= 0 ? saved : cmbxFileType->indexNamed(FileTypeName);
+    // Once saved, the file is shown under the type it will be found by when
+    // opened again, or else under the type saved last, whatever its name.
+    int named = cmbxFileType->indexForFile(DataFilePath);
+    for (qsizetype i = saved.size(); named < 0 && i-- > 0;)
+        named = cmbxFileType->indexNamed(saved[i]);
     if (named < 0)
         return;
     m_guess.reset();

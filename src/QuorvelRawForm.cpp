@@ -10,12 +10,13 @@
 
 namespace {
 
+// In one pass: a path holding "%1" stays as it is.
 PlatformError tooLarge(const QString& path, const QString& measure) {
     return PlatformError(
         QStringLiteral("Text exceeds memo capacity: \"%1\" holds %2, the raw view shows up to "
                        "%3 and %4 lines")
-            .arg(path, measure, QLocale::c().formattedDataSize(kRawViewMostBytes))
-            .arg(kRawViewMostLines));
+            .arg(path, measure, QLocale::c().formattedDataSize(kRawViewMostBytes),
+                 QString::number(kRawViewMostLines)));
 }
 
 // At least the number of line breaks in text: each break holds a CR, an LF or

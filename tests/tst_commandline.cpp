@@ -28,6 +28,19 @@ private slots:
             << QStringList{"--type=Monthly Sales", "x"} << Outcome::Run << "Monthly Sales"
             << "x"
             << "";
+        // As a file manager or a desktop entry's %u hands it over.
+        QTest::newRow("a file address")
+            << QStringList{"file:///d/My%20Data/b%25.csv"} << Outcome::Run << ""
+            << "/d/My Data/b%.csv"
+            << "";
+        QTest::newRow("a file address on this host")
+            << QStringList{"FILE://localhost/d/b.csv"} << Outcome::Run << ""
+            << "/d/b.csv"
+            << "";
+        QTest::newRow("a file address of another computer")
+            << QStringList{"file://server/d/b.csv"} << Outcome::UsageError << ""
+            << ""
+            << "FILE is on another computer: file://server/d/b.csv";
         QTest::newRow("a file that looks like an option")
             << QStringList{"--", "--type"} << Outcome::Run << ""
             << "--type"

@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("truncated") << "truncate" << int(FileChange::Changed) << false;
         QTest::newRow("written over") << "overwrite" << int(FileChange::Changed) << false;
         QTest::newRow("replaced") << "replace" << int(FileChange::Replaced) << true;
-        QTest::newRow("deleted") << "delete" << int(FileChange::Replaced) << true;
+        QTest::newRow("deleted") << "delete" << int(FileChange::Gone) << true;
     }
     void fileChangedBetweenReads() {
         QFETCH(QString, how);

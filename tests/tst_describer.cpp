@@ -413,6 +413,21 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d.edtNumElements);
         QVERIFY(env.messages.isEmpty());
     }
+
+    // A long list opens at once: each name is looked up once among those seen,
+    // not compared with every other (which took most of a minute for 100,000).
+    void longTypeListOpensAtOnce() {
+        TestEnvironment env;
+        constexpr int kNames = 200000;
+        QByteArray list;
+        for (int i = 0; i < kNames; ++i)
+            list += "Type" + QByteArray::number(i) + "\r\n";
+        list += "TYPE7\r\n type8 \r\n";
+        env.writeTypeList(list);
+        TfNewFileTypeDescriber d;
+        QCOMPARE(d.cmbxListedTypes->count(), kNames);
+        QCOMPARE(d.cmbxListedTypes->itemText(kNames - 1), QString("Type%1").arg(kNames - 1));
+    }
 };
 
 QTEST_MAIN(TestDescriber)

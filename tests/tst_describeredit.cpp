@@ -3,6 +3,9 @@
 // saving a new type are in tst_describer and tst_describersave.
 
 #include "DescriberDriver.h"
+#include "platform/PlatformError.h"
+
+#include <cerrno>
 
 using namespace DescriberDriver;
 
@@ -316,7 +319,8 @@ private slots:
         layOut(d, 2, {"Title"});
         pasteInto(d.edtElement[1], QString(captionLength, 'a'));
         {
-            const FileSizeLimit full(noDirectory ? RLIM_INFINITY : 8);
+            // Room for the list, which is written first, not for the description.
+            const FileSizeLimit full(noDirectory ? RLIM_INFINITY : 16);
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
         QCOMPARE(env.readFile(path), oldDescription);
@@ -325,7 +329,9 @@ private slots:
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
         QCOMPARE(env.messages[0].caption, QString("Error"));
-        QCOMPARE(env.messages[0].text, QString("Unable to write to %1.").arg(path));
+        // With the system's reason.
+        QCOMPARE(env.messages[0].text, QString("Unable to write to %1. %2.")
+                                           .arg(path, systemReason(noDirectory ? ENOTDIR : EFBIG)));
         // Nothing was saved, so closing still asks.
         env.answers << MessageAnswer::No;
         QVERIFY(!d.close());
@@ -353,18 +359,22 @@ private slots:
             const FileSizeLimit full(200);
             QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         }
-        QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"A"});
+        // The name is listed before the description is written: a save that
+        // cannot list it leaves no description that no list names.
+        QCOMPARE(TypeStore::readCaptions("B", 1), QStringList{"?"});
         QCOMPARE(env.readFile(env.typeListFile()), oldList);
-        QCOMPARE(QDir(env.descriptionDir()).entryList(QDir::Files),
-                 QStringList({"B.ini", "FileTypes.txt"}));
+        QCOMPARE(QDir(env.descriptionDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"FileTypes.txt"}));
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].kind, MessageKind::Error);
         QVERIFY2(env.messages[0].text.startsWith(
                      QString("Cannot create file \"%1\". ").arg(env.typeListFile())),
                  qPrintable(env.messages[0].text));
-        // The captions are on disk: closing does not ask.
+        // Nothing was saved: closing asks.
+        env.answers << MessageAnswer::Yes;
         QVERIFY(d.close());
-        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages[1].text, QString("There are unsaved changes. Close anyway?"));
     }
     void describedTypeCanBeChosenAndViewed() {
         TestEnvironment env;

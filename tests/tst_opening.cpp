@@ -184,29 +184,62 @@ private slots:
     }
 
     // A guessed type is saved through the describer, which starts filled with it;
-    // the file is then shown under the saved type.
+    // the file is then shown under the saved type, and so when opened again,
+    // whatever the name box made of the file's name.
+    void guessedTypeIsSavedThroughTheDescriber_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("typed"); // "" = the suggestion kept
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("foundAgain");
+        QTest::newRow("the file's name") << "export.csv"
+                                         << "export"
+                                         << ""
+                                         << "export" << true;
+        QTest::newRow("a name the box cannot hold") << "sales-2024.csv"
+                                                    << "sales2024"
+                                                    << ""
+                                                    << "sales2024" << true;
+        QTest::newRow("another name typed") << "sales-2024.csv"
+                                            << "sales2024"
+                                            << "Stock"
+                                            << "Stock" << false;
+    }
     void guessedTypeIsSavedThroughTheDescriber() {
+        QFETCH(QString, file);
+        QFETCH(QString, suggested);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(bool, foundAgain);
         TestEnvironment env;
         writeTypes(env);
-        const QString path = env.writeFile("data/export.csv", "Item;Count\r\npen;3\r\n");
+        const QString path = env.writeFile("data/" + file, "Item;Count\r\npen;3\r\n");
         TfQuorvel w;
         w.openFileFrom(path, QString());
+        QCOMPARE(w.cmbxFileType->currentText(), suggested + " (guessed, not saved)");
         QCOMPARE(captions(w), QStringList({"Item", "Count"}));
         bool filled = false;
         whileModalOpen<TfNewFileTypeDescriber>(
             [&] { w.btnCreateNewFileType->click(); },
             [&](TfNewFileTypeDescriber& d) {
-                filled = d.edtFileTypeName->text() == "export" &&
+                filled = d.edtFileTypeName->text() == suggested &&
                          d.edtElement[0]->text() == "Item" && d.edtElement[1]->text() == "Count";
+                if (!typed.isEmpty())
+                    d.edtFileTypeName->setText(typed);
                 QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
             });
         QVERIFY(filled);
-        QCOMPARE(TypeStore::readTypeDescription("export").delimiter, QString(";"));
-        QVERIFY(TypeStore::readTypeDescription("export").headerLine);
-        QCOMPARE(w.cmbxFileType->currentText(), QString("export"));
-        QCOMPARE(w.FileTypeName, QString("export"));
+        QCOMPARE(TypeStore::readTypeDescription(saved).delimiter, QString(";"));
+        QVERIFY(TypeStore::readTypeDescription(saved).headerLine);
+        QCOMPARE(w.cmbxFileType->currentText(), saved);
+        QCOMPARE(w.FileTypeName, saved);
         QCOMPARE(row(w, 0), QStringList({"pen", "3"}));
         QVERIFY(w.lblNotice->text().isEmpty());
+
+        TfQuorvel again;
+        again.openFileFrom(path, QString());
+        QCOMPARE(again.cmbxFileType->currentText(),
+                 foundAgain ? saved : suggested + " (guessed, not saved)");
     }
 
     // Open while a guessed type is shown: the new file is guessed afresh, or

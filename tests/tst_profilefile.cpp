@@ -2,6 +2,8 @@
 #include "platform/ProfileFile.h"
 #include "TestEnvironment.h"
 
+#include <cerrno>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -156,7 +158,8 @@ private slots:
             ini.updateFile();
             QFAIL("no failure");
         } catch (const PlatformError& e) {
-            QCOMPARE(e.message(), "Unable to write to " + path);
+            // With the system's reason.
+            QCOMPARE(e.message(), "Unable to write to " + path + ". " + systemReason(EISDIR));
         }
         QVERIFY(QFileInfo(path).isDir());
     }

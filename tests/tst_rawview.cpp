@@ -135,25 +135,32 @@ private slots:
     }
 
     void textTooLargeForTheBoxIsReported_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QByteArray>("fill");
         // A sparse file: its size is all that is looked at before reading.
-        QTest::newRow("too many bytes") << kRawViewMostBytes + 1 << QByteArray();
-        QTest::newRow("too many lines") << qint64(0) << QByteArray(kRawViewMostLines + 1, '\n');
+        QTest::newRow("too many bytes") << "huge.csv" << kRawViewMostBytes + 1 << QByteArray();
+        QTest::newRow("too many lines")
+            << "huge.csv" << qint64(0) << QByteArray(kRawViewMostLines + 1, '\n');
         QTest::newRow("too many CR LF lines")
-            << qint64(0) << QByteArray("x\r\n").repeated(kRawViewMostLines + 1);
+            << "huge.csv" << qint64(0) << QByteArray("x\r\n").repeated(kRawViewMostLines + 1);
+        // The path is text of the message, never part of its pattern.
+        QTest::newRow("a name holding %1")
+            << "up 100%1 %4.csv" << kRawViewMostBytes + 1 << QByteArray();
     }
     void textTooLargeForTheBoxIsReported() {
+        QFETCH(QString, name);
         QFETCH(qint64, size);
         QFETCH(QByteArray, fill);
         TestEnvironment env;
-        const QString path = env.writeFile("huge.csv", fill);
+        const QString path = env.writeFile(name, fill);
         if (size > 0)
-            QVERIFY(env.writeSparseFile("huge.csv", size));
+            QVERIFY(env.writeSparseFile(name, size));
         const SeenView seen = viewRaw(path);
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages.first().kind, MessageKind::Error);
-        QVERIFY2(env.messages.first().text.startsWith("Text exceeds memo capacity: \"" + path),
+        QVERIFY2(env.messages.first().text.startsWith("Text exceeds memo capacity: \"" + path +
+                                                      "\" holds "),
                  qPrintable(env.messages.first().text));
         QVERIFY(seen.visible);
         QCOMPARE(seen.text, QString());

@@ -112,7 +112,28 @@ private slots:
             << QByteArray("[RecentFiles]\n1\\Path=a\n2\\Path=b\n3\\Path=c\n4\\Path=d\n5\\Path=e\n"
                           "6\\Path=f\n7\\Path=g\n8\\Path=h\n9\\Path=i\nsize=9\n")
             << QString() << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+        // Counting up to the claimed size took most of an hour.
+        QTest::newRow("count far beyond the entries")
+            << QByteArray("[RecentFiles]\n1\\Path=a\n2\\Path=b\nsize=2147483647\n") << QString()
+            << QStringList{"a", "b"};
     }
+    // The file is read once, not on every access: a large one made starting
+    // slow. What another Quorvel wrote meanwhile is kept with the next change.
+    void fileIsReadOnceAndChangesMerge() {
+        TestEnvironment env;
+        env.writeFile(Settings::filePath(), "[Open]\nLastType=Books\n");
+        QCOMPARE(Settings::lastType(), QString("Books"));
+        // Another Quorvel's change.
+        env.writeFile(Settings::filePath(), "[Open]\nLastType=Monthly_Sales\n");
+        QCOMPARE(Settings::lastType(), QString("Books"));
+        QVERIFY(Settings::recentFiles().isEmpty());
+        Settings::setLastFolder("/data");
+        QCOMPARE(Settings::lastType(), QString("Monthly_Sales"));
+        const QSettings ini(Settings::filePath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("Open/LastType").toString(), QString("Monthly_Sales"));
+        QCOMPARE(ini.value("Open/LastFolder").toString(), QString("/data"));
+    }
+
     void damagedFileGivesWhatItCan() {
         QFETCH(QByteArray, text);
         QFETCH(QString, lastType);

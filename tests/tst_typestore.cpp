@@ -1,7 +1,9 @@
+#include "core/types/TypeChoice.h"
 #include "core/types/TypeStore.h"
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@ private slots:
                                    << "Books_New";
         QTest::newRow("control characters trimmed") << "\tSales\r"
                                                     << "Sales";
+        QTest::newRow("DEL trimmed") << "\x7f Sales\x7f"
+                                     << "Sales";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -160,14 +164,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
         }
         QDir().mkpath(env.descriptionDir());
-        QVERIFY(QFile::link(elsewhere.filePath("list"), env.filePath("FileTypes.txt")));
+        QVERIFY(QFile::link(elsewhere.filePath("list"), env.typeListFile()));
         QVERIFY(QFile::link(elsewhere.filePath("ini"), env.descriptionFile("Books")));
 
         TypeStore::appendToTypeList("Books");
         TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(2, ";"), {});
         QCOMPARE(env.readFile(elsewhere.filePath("list")), theirs);
         QCOMPARE(env.readFile(elsewhere.filePath("ini")), theirs);
-        QVERIFY(!QFileInfo(env.filePath("FileTypes.txt")).isSymLink());
+        QVERIFY(!QFileInfo(env.typeListFile()).isSymLink());
         QVERIFY(!QFileInfo(env.descriptionFile("Books")).isSymLink());
         QCOMPARE(TypeStore::loadTypeList().last(), QString("Books"));
         QCOMPARE(TypeStore::readTypeDescription("Books"), TypeStore::TypeDescription::of(2, ";"));
@@ -189,6 +193,51 @@ private slots:
         captions[0] = "Only";
         TypeStore::writeTypeDescription("Books", TypeStore::TypeDescription::of(1, ";"), captions);
         QCOMPARE(TypeStore::readCaptions("Books", 3), QStringList({"Only", "?", "?"}));
+    }
+
+    // A count in a damaged description is bounded: the type and its captions are
+    // read at once.
+    void hugeColumnCountIsBounded() {
+        TestEnvironment env;
+        env.writeTypeList("Big\r\n");
+        env.writeDescription("Big", "[General]\r\nNumCols=2147483647\r\n[ColNames]\r\n"
+                                    "ElCaption2=Second\r\n");
+        const QString data = env.writeFile("big.csv", "a,b\r\n");
+        const TypeChoice::Choice choice = TypeChoice::chooseType({"Big"}, data, "Big");
+        QCOMPARE(choice.type.numberOfColumns, TypeStore::kMostColumns);
+        QCOMPARE(choice.captions.size(), TypeStore::kMostColumns);
+        QCOMPARE(choice.captions[1], QString("Second"));
+    }
+
+    // A name as long as a file name may be is saved; a longer one fails with
+    // the system's reason.
+    void longNamesSaveOrSayWhy_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("longer than a temporary's name could hold") << 240 << true;
+        QTest::newRow("the longest") << 251 << true;
+        QTest::newRow("too long") << 252 << false;
+    }
+    void longNamesSaveOrSayWhy() {
+        QFETCH(int, length);
+        QFETCH(bool, saved);
+        TestEnvironment env;
+        const QString name(length, 'n');
+        QString error;
+        try {
+            TypeStore::writeTypeDescription(name, TypeStore::TypeDescription::of(2, ";"), {});
+        } catch (const PlatformError& e) {
+            error = e.message();
+        }
+        if (saved) {
+            QCOMPARE(error, QString());
+            QCOMPARE(TypeStore::readTypeDescription(name), TypeStore::TypeDescription::of(2, ";"));
+        } else {
+            QCOMPARE(error, "Unable to write to " + env.descriptionFile(name) + ". " +
+                                systemReason(ENAMETOOLONG));
+        }
+        QCOMPARE(QDir(env.descriptionDir()).entryList(QDir::Files | QDir::Hidden).size(),
+                 saved ? 1 : 0);
     }
 
     void splittingChoicesRoundTrip_data() {

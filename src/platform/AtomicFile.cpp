@@ -22,35 +22,62 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The longest file name the system takes, in bytes.
+constexpr qsizetype kMostNameBytes = 255;
+
+// The end of name, as much of it as leaves room for the rest of a temporary's
+// name: a file of a long name can be saved all the same, and the end keeps its
+// extension.
+QString nameEnd(const QString& name) {
+    const qsizetype room = kMostNameBytes - 1 - qsizetype(sizeof kMarker - 1) - kRandomLength;
+    qsizetype cut = 0;
+    while (cut < name.size() && encoded(name.sliced(cut)).size() > room)
+        ++cut;
+    while (cut < name.size() && name[cut].isLowSurrogate())
+        ++cut;
+    return name.sliced(cut);
+}
+
 QString temporaryName(const QString& name) {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString random;
     for (int i = 0; i < kRandomLength; ++i)
         random += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(62)]);
-    return u'.' + name + QLatin1String(kMarker) + random;
+    return u'.' + nameEnd(name) + QLatin1String(kMarker) + random;
 }
 
-bool isStaleTemporaryOfOurs(const QString& path) {
+// A plain file of this user's; one untouched for kStaleSeconds when staleOnly.
+bool isTemporaryOfOurs(const QString& path, bool staleOnly) {
     struct stat st;
     if (::lstat(encoded(path).constData(), &st) != 0)
         return false;
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-           std::time(nullptr) - st.st_mtime > kStaleSeconds;
+           (!staleOnly || std::time(nullptr) - st.st_mtime > kStaleSeconds);
 }
 
-void removeStaleTemporaries(const QString& directory) {
-    static const QRegularExpression ours(QStringLiteral("^\\..+") +
+// Temporaries of the files in directory whose names targets matches in whole.
+void removeTemporaries(const QString& directory, const QRegularExpression& targets,
+                       bool staleOnly) {
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+)") +
                                          QRegularExpression::escape(QLatin1String(kMarker)) +
                                          QStringLiteral("[A-Za-z0-9]{%1}$").arg(kRandomLength));
+    const QRegularExpression target(QRegularExpression::anchoredPattern(targets.pattern()));
     const QStringList candidates =
         QDir(directory).entryList({QStringLiteral(".*") + QLatin1String(kMarker) + u'*'},
                                   QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates) {
         const QString path = directory + u'/' + name;
-        if (ours.match(name).hasMatch() && isStaleTemporaryOfOurs(path))
+        const QRegularExpressionMatch match = ours.match(name);
+        if (match.hasMatch() && target.match(match.captured(1)).hasMatch() &&
+            isTemporaryOfOurs(path, staleOnly))
             ::unlink(encoded(path).constData());
     }
+}
+
+void removeStaleTemporaries(const QString& directory) {
+    static const QRegularExpression anyName(QStringLiteral(".+"));
+    removeTemporaries(directory, anyName, true);
 }
 
 bool writeAll(int fd, const char* p, std::size_t left) {
@@ -89,6 +116,10 @@ void syncDirectory(const QString& directory) {
 }
 
 } // namespace
+
+void removeLeftTemporaries(const QString& directory, const QRegularExpression& targets) {
+    removeTemporaries(directory, targets, false);
+}
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
     AtomicWriter writer(path);

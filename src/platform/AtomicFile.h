@@ -2,14 +2,21 @@
 
 #include <cstddef>
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 // Files the program writes are replaced whole: the bytes go to a temporary file
-// in the same directory, ".<name>.quorvel-save-XXXXXX", which is then renamed
+// in the same directory, ".<name>.quorvel-save-XXXXXX" (of a name too long for
+// that, its end), which is then renamed
 // over the file's name. A symbolic link at that name is replaced itself and
 // never written through; a plain file keeps its permissions. Temporary files
 // of ours that a killed save left behind (owned by this user, untouched for ten
 // minutes) are removed whenever their directory is written.
+
+// Removes this user's temporary files of the files in directory whose names
+// targets matches in whole, whatever their age: for a caller that knows no save
+// of those files is under way.
+void removeLeftTemporaries(const QString& directory, const QRegularExpression& targets);
 
 // Replaces the file with bytes; false with reason set on failure, when the old
 // file is left as it was.

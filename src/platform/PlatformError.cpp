@@ -13,8 +13,9 @@ PlatformError PlatformError::cannotCreate(const QString& path, const QString& re
     return PlatformError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
 }
 
-PlatformError PlatformError::unableToWrite(const QString& path) {
-    return PlatformError(QStringLiteral("Unable to write to %1").arg(path));
+PlatformError PlatformError::unableToWrite(const QString& path, const QString& reason) {
+    const QString message = QStringLiteral("Unable to write to %1").arg(path);
+    return PlatformError(reason.isEmpty() ? message : message + QStringLiteral(". ") + reason);
 }
 
 QString systemReason(int error) {

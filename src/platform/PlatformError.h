@@ -13,7 +13,8 @@ public:
 
     static PlatformError cannotOpen(const QString& path, const QString& reason);
     static PlatformError cannotCreate(const QString& path, const QString& reason);
-    static PlatformError unableToWrite(const QString& path);
+    // "Unable to write to <path>", followed by ". <reason>" when one is given.
+    static PlatformError unableToWrite(const QString& path, const QString& reason = QString());
 
 private:
     QString m_message;

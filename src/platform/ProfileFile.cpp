@@ -232,7 +232,8 @@ void ProfileFile::updateFile() {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    if (!writeFileAtomically(m_path, bytes, nullptr))
-        throw PlatformError::unableToWrite(m_path);
+    QString reason;
+    if (!writeFileAtomically(m_path, bytes, &reason))
+        throw PlatformError::unableToWrite(m_path, reason);
     m_dirty = false;
 }

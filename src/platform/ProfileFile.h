@@ -31,7 +31,8 @@ public:
     // Removes the key's line; nothing happens when it is missing.
     void deleteKey(const QString& section, const QString& key);
 
-    // Throws PlatformError "Unable to write to ..." when the file cannot be written.
+    // Throws PlatformError "Unable to write to ..." with the system's reason when
+    // the file cannot be written.
     void updateFile();
 
     // A value as writeString stores it: every CR and LF a blank.

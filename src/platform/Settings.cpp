@@ -2,7 +2,10 @@
 
 #include "platform/ConfigFolder.h"
 
+#include <algorithm>
+#include <memory>
 #include <QDir>
+#include <QMutex>
 #include <QSettings>
 
 namespace Settings {
@@ -18,11 +21,46 @@ const QString kExportFormat = QStringLiteral("Export/Format");
 const QString kExportCrlf = QStringLiteral("Export/CrLf");
 const QString kGeometry = QStringLiteral("MainWindow/Geometry");
 
-// Each access reads the file afresh, so that two Quorvels running at once see
-// each other's choices; QSettings writes it back atomically.
+// The file is read once, when first asked for, and kept: a large file is not
+// read again on every access. A change is written at once; QSettings reads the
+// file again first when another Quorvel changed it meanwhile, keeping both's
+// changes. A change that cannot be written is forgotten with the kept copy.
+class KeptSettings {
+public:
+    QSettings& forPath(const QString& path) {
+        if (!m_settings || m_path != path) {
+            m_path = path;
+            m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        }
+        return *m_settings;
+    }
+    void written() {
+        m_settings->sync();
+        if (m_settings->status() != QSettings::NoError)
+            m_settings.reset();
+    }
+    QMutex mutex;
+
+private:
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Never destroyed: at exit Qt's own statics, which a QSettings uses, may be gone.
+KeptSettings& kept() {
+    static KeptSettings* const settings = new KeptSettings;
+    return *settings;
+}
+
 template <typename Access> auto withSettings(Access access) {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    return access(settings);
+    const QMutexLocker locker(&kept().mutex);
+    return access(kept().forPath(filePath()));
+}
+
+template <typename Change> void changeSettings(Change change) {
+    const QMutexLocker locker(&kept().mutex);
+    change(kept().forPath(filePath()));
+    kept().written();
 }
 
 void writeRecentFiles(QSettings& settings, const QList<RecentFile>& files) {
@@ -47,7 +85,7 @@ QString lastType() {
 }
 
 void setLastType(const QString& typeName) {
-    withSettings([&typeName](QSettings& s) { s.setValue(kLastType, typeName); });
+    changeSettings([&typeName](QSettings& s) { s.setValue(kLastType, typeName); });
 }
 
 QByteArray windowGeometry() {
@@ -55,7 +93,7 @@ QByteArray windowGeometry() {
 }
 
 void setWindowGeometry(const QByteArray& geometry) {
-    withSettings([&geometry](QSettings& s) { s.setValue(kGeometry, geometry); });
+    changeSettings([&geometry](QSettings& s) { s.setValue(kGeometry, geometry); });
 }
 
 QString exportFormat() {
@@ -63,7 +101,7 @@ QString exportFormat() {
 }
 
 void setExportFormat(const QString& name) {
-    withSettings([&name](QSettings& s) { s.setValue(kExportFormat, name); });
+    changeSettings([&name](QSettings& s) { s.setValue(kExportFormat, name); });
 }
 
 bool exportCrlf() {
@@ -71,7 +109,7 @@ bool exportCrlf() {
 }
 
 void setExportCrlf(bool crlf) {
-    withSettings([crlf](QSettings& s) { s.setValue(kExportCrlf, crlf); });
+    changeSettings([crlf](QSettings& s) { s.setValue(kExportCrlf, crlf); });
 }
 
 QString lastFolder() {
@@ -79,14 +117,15 @@ QString lastFolder() {
 }
 
 void setLastFolder(const QString& folder) {
-    withSettings([&folder](QSettings& s) { s.setValue(kLastFolder, folder); });
+    changeSettings([&folder](QSettings& s) { s.setValue(kLastFolder, folder); });
 }
 
 namespace {
 QList<RecentFile> readRecentFiles(QSettings& settings) {
     QList<RecentFile> files;
-    const int count = settings.beginReadArray(kRecentFiles);
-    for (int i = 0; i < count && files.size() < kMostRecentFiles; ++i) {
+    // The count is the file's word: no more entries are read than are kept.
+    const int count = std::min(settings.beginReadArray(kRecentFiles), kMostRecentFiles);
+    for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         const QString path = settings.value(kPath).toString();
         if (!path.isEmpty())
@@ -98,7 +137,7 @@ QList<RecentFile> readRecentFiles(QSettings& settings) {
 
 // Rewrites the list without path, with first at its head when given.
 void replaceRecentFile(const QString& path, const RecentFile* first) {
-    withSettings([&path, first](QSettings& settings) {
+    changeSettings([&path, first](QSettings& settings) {
         QList<RecentFile> files = readRecentFiles(settings);
         files.removeIf([&path](const RecentFile& f) { return f.path == path; });
         if (first)

@@ -7,7 +7,8 @@
 // The choices Quorvel remembers from one run to the next, kept in "quorvel.conf"
 // (INI format) in the configuration folder. A value that cannot be read is
 // taken as never set, and one that cannot be written is forgotten: remembering
-// never stands in the user's way.
+// never stands in the user's way. The file is read once and kept; what another
+// Quorvel changed meanwhile is read with the next change made here.
 namespace Settings {
 
 QString filePath();

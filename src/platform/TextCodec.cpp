@@ -138,12 +138,18 @@ std::size_t utf16LengthOfUtf8(const char* data, std::size_t size) {
     return units;
 }
 
+namespace {
+bool trimmedAway(QChar c) {
+    return c.unicode() <= 32 || c.unicode() == 127;
+}
+} // namespace
+
 QString trimmed(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
+    while (first < last && trimmedAway(text[first]))
         ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
+    while (last > first && trimmedAway(text[last - 1]))
         --last;
     return text.sliced(first, last - first).toString();
 }

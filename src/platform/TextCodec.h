@@ -38,5 +38,5 @@ std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding)
 std::size_t utf16LengthOfUtf8(const char* data, std::size_t size);
 
 // Trimmed in the program's sense: leading and trailing characters of code 32 or
-// less removed.
+// less, and DEL (127), a control character as well, removed.
 QString trimmed(QStringView text);

@@ -146,7 +146,9 @@ FileChange FileText::change() const {
     if (!stillHolds())
         return FileChange::Changed;
     FileIdentity atPath;
-    if (!m_reader->identityAtPath(&atPath) || !atPath.sameFile(m_reader->opened()))
+    if (!m_reader->identityAtPath(&atPath))
+        return FileChange::Gone;
+    if (!atPath.sameFile(m_reader->opened()))
         return FileChange::Replaced;
     return m_judged.size > m_indexedAs.size ? FileChange::Grew : FileChange::None;
 }

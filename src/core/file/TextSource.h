@@ -25,6 +25,7 @@ enum class FileChange {
     Grew,     // written on at its end, what was read still there
     Changed,  // shorter, or written over: what was read is no longer there
     Replaced, // its name now names another file; the one read is still open
+    Gone,     // its name names no file now (deleted or moved); the one read is still open
 };
 
 // A range [begin, end) of a text.

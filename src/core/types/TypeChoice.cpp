@@ -23,12 +23,32 @@ int typeNamed(const QStringList& types, const QString& typeName) {
     return exact >= 0 ? exact : find(Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The description a type for path is found by: the one its base name names, or
+// the one of the name it was saved under.
+QString descriptionForFile(const QString& path) {
+    for (const QString& name : {ExtractBaseName(path), typeNameForFile(path)}) {
+        const QString description = TypeStore::descriptionPath(name);
+        if (!name.isEmpty() && !description.isEmpty() && QFileInfo(description).isFile())
+            return description;
+    }
+    return {};
+}
+
+} // namespace
+
 int typeForFile(const QStringList& types, const QString& path) {
-    const QString description = TypeStore::descriptionPath(ExtractBaseName(path));
-    if (description.isEmpty() || !QFileInfo(description).isFile())
+    const QString description = descriptionForFile(path);
+    if (description.isEmpty())
         return -1;
+    // Only a name that matches the file's name without regard to case can
+    // select it: the others are passed over without looking at the disk.
+    const QString fileName = QFileInfo(description).fileName();
     for (qsizetype i = 0; i < types.size(); ++i) {
-        if (TypeStore::descriptionPath(trimmed(types[i])) == description)
+        const QString name = trimmed(types[i]);
+        if (TypeStore::sameTypeName(name + QStringLiteral(".ini"), fileName) &&
+            TypeStore::descriptionPath(name) == description)
             return int(i);
     }
     return -1;
@@ -43,7 +63,7 @@ std::optional<GuessedType> guessType(const QString& path) {
     }
     if (guessed.guess.description.numberOfColumns <= 0)
         return std::nullopt;
-    guessed.name = NormalizeTypeName(ExtractBaseName(path));
+    guessed.name = typeNameForFile(path);
     return guessed;
 }
 

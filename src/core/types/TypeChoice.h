@@ -20,12 +20,13 @@ namespace TypeChoice {
 int typeNamed(const QStringList& types, const QString& typeName);
 
 // The entry of types whose description the base name of path (its name up to
-// the first dot) names; -1 for none.
+// the first dot) names, or else the name a type for it is saved under
+// (typeNameForFile); -1 for none.
 int typeForFile(const QStringList& types, const QString& path);
 
 // A type chosen for a file, with what is read of it.
 struct Choice {
-    QString name;                    // the listed type's name; for a guess, the file's base name
+    QString name;                    // the listed type's name; for a guess, typeNameForFile
     bool guessed = false;            // a type guessed from the file's first lines, not saved
     TypeStore::TypeDescription type; // its columns no more than TypeStore::kMostColumns
     // How the file is split: by the description named after it when there is
@@ -35,7 +36,7 @@ struct Choice {
 };
 
 // A type guessed from path's first lines, and the name it would be saved under
-// (the file's base name); nothing when there is no guess, or the file cannot be
+// (typeNameForFile); nothing when there is no guess, or the file cannot be
 // read (loading it says why).
 struct GuessedType {
     QString name;

@@ -1,5 +1,6 @@
 #include "core/types/TypeStore.h"
 
+#include "core/types/StoreLock.h"
 #include "platform/ConfigFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/ProfileFile.h"
@@ -39,6 +40,15 @@ bool sameTypeName(QStringView a, QStringView b) {
     return true;
 }
 
+QString typeNameKey(QStringView name) {
+    QString key = name.toString();
+    for (QChar& c : key) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return key;
+}
+
 namespace {
 
 bool isStorableName(const QString& name) {
@@ -50,7 +60,10 @@ bool isStorableName(const QString& name) {
 
 QString typeListPath() {
     const QString inWorkingDirectory = QString::fromLatin1(kTypeListFile);
-    if (QFileInfo::exists(inWorkingDirectory))
+    // A link there may come with an unpacked archive and point at anything: it
+    // is never taken for a list.
+    const QFileInfo working(inWorkingDirectory);
+    if (working.exists() && !working.isSymLink())
         return inWorkingDirectory;
     return QDir(descriptionDirectory()).filePath(inWorkingDirectory);
 }
@@ -64,16 +77,46 @@ QStringList loadTypeList() {
 
 void appendToTypeList(const QString& entry) {
     const QString path = typeListPath();
+    const StoreLock lock(path);
     QStringList list = loadTypeList();
     list.append(entry);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     saveTextLines(path, list);
 }
 
+namespace {
+
+bool listed(const QStringList& list, const QString& name) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const QString& entry) { return sameTypeName(trimmed(entry), name); });
+}
+
+} // namespace
+
+bool saveType(const QString& name, const TypeDescription& description,
+              std::span<const QString> captions) {
+    const QString path = typeListPath();
+    const StoreLock lock(path);
+    const QStringList list = loadTypeList();
+    const bool wasListed = listed(list, name);
+    if (!wasListed)
+        saveTextLines(path, list + QStringList{name});
+    try {
+        writeTypeDescription(name, description, captions);
+    } catch (const PlatformError&) {
+        // The list goes back to what it was, naming no type without a description.
+        if (!wasListed)
+            saveTextLines(path, list);
+        throw;
+    }
+    return wasListed;
+}
+
 void deleteType(const QString& typeName) {
+    const QString listPath = typeListPath();
+    const StoreLock lock(listPath);
     QStringList list = loadTypeList();
     list.removeIf([&](const QString& entry) { return sameTypeName(trimmed(entry), typeName); });
-    saveTextLines(typeListPath(), list);
+    saveTextLines(listPath, list);
     const QString path = descriptionPath(typeName);
     QFile description(path);
     if (!path.isEmpty() && description.exists() && !description.remove())
@@ -151,7 +194,8 @@ QString storedValue(const QString& text) {
 TypeDescription readTypeDescription(const QString& typeName) {
     const ProfileFile ini(descriptionPath(typeName));
     TypeDescription d;
-    d.numberOfColumns = ini.readInteger(kGeneral, kNumCols, kDefaultNumCols);
+    d.numberOfColumns =
+        std::min(ini.readInteger(kGeneral, kNumCols, kDefaultNumCols), kMostColumns);
     d.delimiter = delimiterOf(ini);
     d.quoted = flagOf(ini, kQuoted);
     d.headerLine = flagOf(ini, kHeaderLine);
@@ -226,11 +270,7 @@ QString NormalizeTypeName(const QString& text) {
 }
 
 bool IsTypeNameTaken(const QString& text) {
-    const QString name = NormalizeTypeName(text);
-    const QStringList list = TypeStore::loadTypeList();
-    return std::any_of(list.begin(), list.end(), [&](const QString& entry) {
-        return TypeStore::sameTypeName(trimmed(entry), name);
-    });
+    return TypeStore::listed(TypeStore::loadTypeList(), NormalizeTypeName(text));
 }
 
 QString ExtractBaseName(const QString& path) {
@@ -238,4 +278,16 @@ QString ExtractBaseName(const QString& path) {
     const QString name = path.sliced(cut + 1);
     const qsizetype dot = name.indexOf(u'.');
     return dot < 0 ? name : name.first(dot);
+}
+
+bool isTypeNameCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+           u == u'_';
+}
+
+QString typeNameForFile(const QString& path) {
+    QString name = NormalizeTypeName(ExtractBaseName(path));
+    name.removeIf([](QChar c) { return !isTypeNameCharacter(c); });
+    return name;
 }

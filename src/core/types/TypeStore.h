@@ -20,8 +20,8 @@ inline constexpr char kDefaultCaption[] = "?";
 inline constexpr int kMostColumns = 4096;
 
 // The type list in use: "FileTypes.txt" in the working directory where one
-// exists (a portable arrangement, and the lists of earlier versions), otherwise
-// the one in the description directory.
+// exists (a portable arrangement, and the lists of earlier versions) and is not
+// a symbolic link, otherwise the one in the description directory.
 QString typeListPath();
 
 // Entries of the type list in order; no file means no entries. Throws
@@ -29,13 +29,30 @@ QString typeListPath();
 QStringList loadTypeList();
 
 // Adds entry at the end of the list and writes the whole list back, making the
-// description directory when the list goes there. Throws
-// PlatformError when the list cannot be read or written.
+// description directory when the list goes there; the list is read afresh with
+// the store locked (StoreLock). Throws PlatformError when the list cannot be
+// read or written.
 void appendToTypeList(const QString& entry);
+
+struct TypeDescription;
+
+// Saves the type name: lists it unless it is listed already (the trimmed
+// entries compared without regard to ASCII case) and writes its description
+// (writeTypeDescription), all with the store locked and the list read afresh.
+// The list is written first, so that a save cut short leaves a listed type
+// read with the defaults, never a description no list names; should the
+// description fail, the list is put back. Returns whether name was listed
+// already. Throws PlatformError when the list or the description cannot be
+// read or written.
+bool saveType(const QString& name, const TypeDescription& description,
+              std::span<const QString> captions);
 
 // Whether two type names are the same without regard to ASCII case, as
 // descriptions are matched.
 bool sameTypeName(QStringView a, QStringView b);
+// The name with ASCII letters in lower case: two names are the same type name
+// when their keys are equal.
+QString typeNameKey(QStringView name);
 
 // Takes every entry that names the type (trimmed, without regard to ASCII case)
 // off the list, writing the list back atomically, then deletes the type's
@@ -90,7 +107,8 @@ QStringList readCaptions(const QString& typeName, int count,
 // the file is replaced atomically. A
 // delimiter with blanks at either end (a tab, a space) is written in double
 // quotes so that it reads back; the newer keys are written only when set.
-// Throws PlatformError "Unable to write to ..." on failure.
+// Throws PlatformError "Unable to write to ..." on failure. Takes no lock:
+// saveType does.
 void writeTypeDescription(const QString& typeName, const TypeDescription& description,
                           std::span<const QString> captions);
 
@@ -111,3 +129,12 @@ bool IsTypeNameTaken(const QString& text);
 // The file name without directories ("/" or "\") and without everything from its
 // first dot; the whole name when it has no dot ("passwd").
 QString ExtractBaseName(const QString& path);
+
+// Whether c may stand in a type name as the describer's name box takes it: an
+// ASCII letter or digit, or "_".
+bool isTypeNameCharacter(QChar c);
+
+// The name a type for the file at path is saved under: its base name
+// (ExtractBaseName), normalised (NormalizeTypeName), in type name characters
+// only; "sales-2024.csv" gives "sales2024", "my data.csv" "my_data".
+QString typeNameForFile(const QString& path);
