@@ -216,7 +216,7 @@ private slots:
         const QString path = env.writeFile("data/" + file, "Item;Count\r\npen;3\r\n");
         TfQuorvel w;
         w.openFileFrom(path, QString());
-        QCOMPARE(w.cmbxFileType->currentText(), suggested + " (guessed, not saved)");
+        QCOMPARE(w.cmbxFileType->currentText(), suggested + " (guessed)");
         QCOMPARE(captions(w), QStringList({"Item", "Count"}));
         bool filled = false;
         whileModalOpen<TfNewFileTypeDescriber>(
@@ -239,7 +239,7 @@ private slots:
         TfQuorvel again;
         again.openFileFrom(path, QString());
         QCOMPARE(again.cmbxFileType->currentText(),
-                 foundAgain ? saved : suggested + " (guessed, not saved)");
+                 foundAgain ? saved : suggested + " (guessed)");
     }
 
     // Open while a guessed type is shown: the new file is guessed afresh, or
