@@ -142,6 +142,9 @@ QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
         parts << QStringLiteral("The text ends at a NUL byte; the rest of the file is not shown.");
     if (notes.shrank)
         parts << QStringLiteral("The file became shorter while it was read.");
+    if (notes.writtenOver)
+        parts << QStringLiteral("The file was written over while it was read; read it again to "
+                                "see what it holds now.");
     if (records > 0 && !delimiter.isEmpty() && notes.delimitedRecords == 0)
         parts << QStringLiteral("No record holds the delimiter %1.").arg(delimiterName(delimiter));
     else if (notes.widerRecords > 0)

@@ -195,6 +195,65 @@ private slots:
         QVERIFY(!loadDataFile(request)->notes().shrank);
     }
 
+    // The file written over between taking its size and reading it, the same
+    // size (a download starting again): the rows are never cut from the new
+    // bytes at the old offsets without a word. Written on at its end instead,
+    // it is only grown.
+    void aFileWrittenOverWhileReadIsNotTrusted_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("comments"); // a comment prefix reads it into memory
+        QTest::addColumn<bool>("parallel");
+        QTest::newRow("written over, read in pieces") << "overwrite"
+                                                      << "" << false;
+        QTest::newRow("written over, two ranges") << "overwrite"
+                                                  << "" << true;
+        QTest::newRow("written over, read into memory") << "overwrite"
+                                                        << "#" << false;
+        QTest::newRow("written on, read in pieces") << "append"
+                                                    << "" << true;
+        QTest::newRow("written on, read into memory") << "append"
+                                                      << "#" << false;
+    }
+    void aFileWrittenOverWhileReadIsNotTrusted() {
+        QFETCH(QString, how);
+        QFETCH(QString, comments);
+        QFETCH(bool, parallel);
+        TestEnvironment env;
+        QByteArray bytes, other;
+        for (int i = 0; i < 3000; ++i) {
+            bytes += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\n";
+            other += "x" + QByteArray::number(i * 7) + ",new\n";
+        }
+        other = other.left(bytes.size());
+        const QString path = env.writeFile("download.csv", bytes);
+        LoadRequest request{path, ",", 2};
+        request.commentPrefix = comments;
+        request.readBlock = 100;
+        if (parallel)
+            request.parallelThreshold = 1;
+        request.sizeTaken = [&] {
+            QTest::qSleep(20); // a later modification time
+            QFile disk(path);
+            QVERIFY(disk.open(how == "append" ? QIODevice::Append : QIODevice::ReadWrite));
+            disk.write(how == "append" ? QByteArray("3000,more\n") : other);
+        };
+        const auto file = loadDataFile(request);
+        QVERIFY(file);
+        if (how == "append") {
+            QVERIFY(!file->notes().writtenOver);
+            QCOMPARE(file->cells(2999, 2), QStringList({"2999", "row 2999"}));
+            if (comments.isEmpty())
+                QCOMPARE(int(file->change()), int(FileChange::Grew));
+            return;
+        }
+        QVERIFY(file->notes().writtenOver);
+        if (!comments.isEmpty())
+            return; // the rows are those of the bytes read, whichever they were
+        QCOMPARE(int(file->change()), int(FileChange::Changed));
+        for (const std::size_t row : {std::size_t(0), std::size_t(1500), std::size_t(2999)})
+            QCOMPARE(file->cells(row, 2), QStringList({"", ""}));
+    }
+
     void aCancelledLoadGivesNothing() {
         TestEnvironment env;
         const QString path = env.writeFile("big.csv", QByteArray(4'000'000, 'a'));
@@ -251,6 +310,49 @@ private slots:
         QCOMPARE(grown->notes().widerRecords, whole->notes().widerRecords);
         QCOMPARE(grown->change(), FileChange::None);
         QCOMPARE(old->cells(0, 3), whole->cells(0, 3)); // the old records still read
+    }
+
+    // A file read while its last character is half written is UTF-8 as far as it
+    // goes; bytes that no character can start with or go on with are not.
+    void aHalfWrittenCharacterIsNoSignOfAnotherEncoding_data() {
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("two of a three-byte character") << QByteArray("x,\xE2\x82") << true;
+        QTest::newRow("one of two") << QByteArray("x,\xC3") << true;
+        QTest::newRow("three of four") << QByteArray("x,\xF0\x9F\x98") << true;
+        QTest::newRow("no character goes on so") << QByteArray("x,\xE0\x80") << false;
+        QTest::newRow("a lead byte then ASCII") << QByteArray("x,\xC3(") << false;
+        QTest::newRow("a lone continuation byte") << QByteArray("x,\x82") << false;
+    }
+    void aHalfWrittenCharacterIsNoSignOfAnotherEncoding() {
+        QFETCH(QByteArray, end);
+        QFETCH(bool, utf8);
+        const auto expected = utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+        TestEnvironment env;
+        const QString path = env.writeFile("log.csv", "a,\xC3\xBC\n" + end);
+        for (const QString comments : {"", "#"}) { // in pieces, into memory
+            LoadRequest request{path, ",", 2};
+            request.commentPrefix = comments;
+            QCOMPARE(loadDataFile(request)->encoding(), expected);
+        }
+    }
+
+    // Followed, the file is grown while a character is half written, then again
+    // once it is whole.
+    void growthWaitsForTheRestOfACharacter() {
+        TestEnvironment env;
+        const QString path = env.writeFile("log.csv", "a,\xC3\xBC\n");
+        auto file = loadDataFile({path, ",", 2});
+        for (const QByteArray& added : {QByteArray("x,\xE2\x82"), QByteArray("\xAC\n")}) {
+            QFile disk(path);
+            QVERIFY(disk.open(QIODevice::Append));
+            disk.write(added);
+            disk.close();
+            file = loadGrowth(*file);
+            QVERIFY(file);
+        }
+        QCOMPARE(file->encoding(), TextEncoding::Utf8);
+        QCOMPARE(file->cells(1, 2), QStringList({"x", "\u20AC"}));
     }
 
     // Rows are read after the load: a file changed in between never passes off

@@ -3,6 +3,7 @@
 #include "QuorvelUtils.h"
 #include "TestEnvironment.h"
 #include "ui/ColumnFit.h"
+#include "ui/FileFollower.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 
@@ -675,8 +676,50 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // A log that starts empty or with its header line alone is followed as any
+    // other; one whose text ends at a NUL does not ask to be read again each
+    // time it grows, as that would show nothing more.
+    void aFileWithoutRecordsIsFollowed_data() {
+        QTest::addColumn<QByteArray>("header"); // HeaderLine, and the file's first line
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << 2;
+        QTest::newRow("its header line alone") << QByteArray("name,value\n") << QByteArray() << 2;
+        QTest::newRow("text ending at a NUL") << QByteArray() << QByteArray("a,1\n\0") << 1;
+    }
+    void aFileWithoutRecordsIsFollowed() {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, start);
+        QFETCH(int, rowsAfter);
+        TestEnvironment env;
+        env.writeTypeList("Log\r\n");
+        env.writeDescription("Log", "[General]\r\nNumCols=2\r\nHeaderLine=" +
+                                        QByteArray(header.isEmpty() ? "0" : "1") + "\r\n");
+        const QString path = env.writeFile("log.csv", header + start);
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(chooseType(w, 0));
+        openFile(w, env, path);
+        for (const QByteArray& added : {QByteArray("b,2\n"), QByteArray("c,3\n")}) {
+            QTest::qWait(20); // a later modification time
+            QFile log(path);
+            QVERIFY(log.open(QIODevice::Append));
+            log.write(added);
+            log.close();
+            QTest::qWait(3 * FileFollower::kIntervalMs);
+        }
+        QCOMPARE(w.gridModel()->rowCount(), rowsAfter);
+        QCOMPARE(row(w, rowsAfter - 1),
+                 rowsAfter == 1 ? QStringList({"a", "1"}) : QStringList({"c", "3"}));
+        QVERIFY(w.btnReload->isHidden());
+        QVERIFY2(w.lblNotice->text().isEmpty() || !w.lblNotice->text().contains("grown"),
+                 qPrintable(w.lblNotice->text()));
+    }
+
     // A file written over while shown is not read again on its own: the window
-    // says so and reads it on the user's word, the current row kept.
+    // says so, shows none of the rows it read before, and reads it on the
+    // user's word, the current row kept.
     void aChangedFileIsReadAgainOnRequest() {
         TestEnvironment env;
         env.writeTypeList("Log\r\n");
@@ -695,7 +738,9 @@ private slots:
         file.close();
         QTRY_VERIFY_WITH_TIMEOUT(w.btnReload->isVisible(), 5000);
         QVERIFY2(w.lblNotice->text().contains("changed on disk"), qPrintable(w.lblNotice->text()));
-        QCOMPARE(row(w, 0), QStringList({"a", "1"})); // cached, or nothing: never the new text
+        // The rows cut before are dropped, and the file gives no others: never
+        // the new text at the old offsets.
+        QCOMPARE(row(w, 0), QStringList({"", ""}));
         QTest::mouseClick(w.btnReload, Qt::LeftButton);
         QCOMPARE(row(w, 0), QStringList({"new", "9"}));
         QCOMPARE(w.gridModel()->rowCount(), 3);

@@ -9,8 +9,9 @@ FileFollower::FileFollower(QObject* parent) : QObject(parent) {
     connect(&m_growth, &QFutureWatcherBase::finished, this, &FileFollower::indexed);
 }
 
-void FileFollower::follow(std::shared_ptr<const DataFile> file) {
+void FileFollower::follow(std::shared_ptr<const DataFile> file, const LoadRequest& request) {
     m_file = std::move(file);
+    m_request = request;
     m_told = false;
     if (m_file)
         m_timer.start();
@@ -22,7 +23,8 @@ void FileFollower::checkNow() {
     if (!m_file || m_told || m_growth.isRunning())
         return;
     const FileChange change = m_file->change();
-    if (change == FileChange::None)
+    // Nothing past a NUL is shown, however much is written after it.
+    if (change == FileChange::None || (change == FileChange::Grew && m_file->notes().cutAtNul))
         return;
     if (change != FileChange::Grew) {
         m_told = true;
@@ -31,13 +33,15 @@ void FileFollower::checkNow() {
     }
     // Whatever indexing throws (a file too large by now) asks for a new load.
     m_growing = m_file;
-    m_growth.setFuture(startWatchedWork([file = m_file]() -> std::shared_ptr<const DataFile> {
-        try {
-            return loadGrowth(*file);
-        } catch (...) {
-            return nullptr;
-        }
-    }));
+    const bool afresh = m_file->lineCount() == 0 && !m_request.path.isEmpty();
+    m_growth.setFuture(startWatchedWork(
+        [file = m_file, request = m_request, afresh]() -> std::shared_ptr<const DataFile> {
+            try {
+                return afresh ? loadDataFile(request) : loadGrowth(*file);
+            } catch (...) {
+                return nullptr;
+            }
+        }));
 }
 
 void FileFollower::indexed() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/load/DataFileLoader.h"
 
 #include <functional>
 #include <memory>
@@ -17,8 +18,9 @@ class FileFollower : public QObject {
 public:
     explicit FileFollower(QObject* parent = nullptr);
 
-    // Follows file from now on; nothing for none.
-    void follow(std::shared_ptr<const DataFile> file);
+    // Follows file from now on; nothing for none. A file without records that
+    // grows is read afresh as request asks (its first lines may be its header).
+    void follow(std::shared_ptr<const DataFile> file, const LoadRequest& request = {});
     // Looks at the file at once rather than at the next tick.
     void checkNow();
     static constexpr int kIntervalMs = 500;
@@ -33,6 +35,7 @@ private:
     void indexed();
 
     std::shared_ptr<const DataFile> m_file;
+    LoadRequest m_request;
     std::shared_ptr<const DataFile> m_growing; // the file whose growth is being indexed
     QTimer m_timer;
     QFutureWatcher<std::shared_ptr<const DataFile>> m_growth;

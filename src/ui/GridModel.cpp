@@ -145,15 +145,23 @@ void GridModel::setRowCount(int shownRows) {
     }
 }
 
+void GridModel::dropCachedRows() {
+    for (CachedRow& slot : m_cache)
+        slot = {};
+}
+
+void GridModel::readRowsAgain() {
+    dropCachedRows();
+    if (m_rows > 0 && !m_captions.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
+}
+
 void GridModel::clearRows(int rows) {
     m_file.reset();
     m_order.reset();
     m_filledColumns = 0;
-    for (CachedRow& slot : m_cache)
-        slot = {};
     setRowCount(rows);
-    if (m_rows > 0 && !m_captions.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
+    readRowsAgain();
     if (m_rows > 0) // numbered from 1 again
         emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
@@ -166,16 +174,14 @@ void GridModel::showFile(std::shared_ptr<const DataFile> file, int filledColumns
     m_shownRows = m_file ? m_file->lineCount() : 0;
     m_windowStart = 0;
     m_rows = int(std::min(m_shownRows, std::size_t(std::max(1, windowRows))));
-    for (CachedRow& slot : m_cache)
-        slot = {};
+    dropCachedRows();
     endResetModel();
 }
 
 void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     const std::size_t before = m_shownRows;
     m_file = std::move(file);
-    for (CachedRow& slot : m_cache)
-        slot = {};
+    dropCachedRows();
     if (m_order)
         return; // sorted or picked out: the new records show once that is undone
     m_shownRows = m_file->lineCount();
@@ -202,7 +208,6 @@ void GridModel::setOrder(std::shared_ptr<const RowOrder> order) {
         m_windowStart = 0;
         m_rows = int(std::min(m_shownRows, std::size_t(std::max(1, windowRows))));
     }
-    for (CachedRow& slot : m_cache)
-        slot = {};
+    dropCachedRows();
     endResetModel();
 }

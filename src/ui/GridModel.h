@@ -57,6 +57,10 @@ public:
     // Adds or removes columns at the end; the others keep their captions.
     void setColumnCount(int columns);
 
+    // Cuts the rows shown from the file again when they are next painted: what
+    // was cut before may no longer be what the file holds.
+    void readRowsAgain();
+
     // Drops the data file and shows rows empty rows.
     void clearRows(int rows);
 
@@ -86,6 +90,7 @@ private:
         return order ? (*order)[shownRow] : shownRow;
     }
     void setRowCount(int shownRows);
+    void dropCachedRows();
     const RecordCells& rowCells(std::size_t row) const;
 
     std::shared_ptr<const DataFile> m_file;

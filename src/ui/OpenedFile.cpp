@@ -15,6 +15,8 @@ OpenedFile::OpenedFile(const Parts& parts, Load load, QObject* parent)
             [this](std::shared_ptr<const DataFile> file) { showGrown(std::move(file)); });
     connect(m_follower, &FileFollower::outdated, this, [this](FileChange change) {
         m_change = change;
+        if (change == FileChange::Changed)
+            m_parts.model->readRowsAgain(); // the file no longer gives the rows it had
         m_parts.reload->show();
         emit outdated();
     });
@@ -32,7 +34,7 @@ void OpenedFile::show(std::shared_ptr<const DataFile> file, const LoadRequest& r
 void OpenedFile::follow() {
     m_change.reset();
     m_parts.reload->hide();
-    m_follower->follow(m_parts.model->file());
+    m_follower->follow(m_parts.model->file(), m_request);
 }
 
 void OpenedFile::showGrown(std::shared_ptr<const DataFile> file) {

@@ -20,8 +20,9 @@
 // What a load noticed about the file besides its records.
 struct LoadNotes {
     std::size_t fileSize = 0;
-    bool cutAtNul = false; // the text ends at a NUL before the file does
-    bool shrank = false;   // the file was shorter than its size when read
+    bool cutAtNul = false;    // the text ends at a NUL before the file does
+    bool shrank = false;      // the file was shorter than its size when read
+    bool writtenOver = false; // the file was written over while it was read
     std::size_t delimitedRecords = 0;
     std::size_t widerRecords = 0; // with more fields than the measured columns
 };

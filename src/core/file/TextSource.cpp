@@ -107,16 +107,32 @@ TextPiece MemoryText::read(std::size_t begin, std::size_t end) const {
     return {m_buffer, m_buffer->data() + begin, end - begin};
 }
 
-FileText::FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
-                   const FileIdentity& indexedAs, std::size_t blockSize)
-    : m_reader(std::move(reader)), m_textEnd(textEnd),
-      m_blockSize(std::max<std::size_t>(1, blockSize)), m_indexedAs(indexedAs), m_judged(indexedAs),
-      m_blocks(kCachedBlocks) {
-    m_tail.resize(std::min(kTailSize, m_textEnd));
+TextTail TextTail::of(const FileReader& reader, std::size_t end) {
+    TextTail tail{end, std::vector<char>(std::min(kSize, end))};
     const std::ptrdiff_t n =
-        m_reader->readAt(m_textEnd - m_tail.size(), m_tail.data(), m_tail.size());
-    m_tail.resize(n > 0 ? std::size_t(n) : 0);
+        reader.readAt(end - tail.bytes.size(), tail.bytes.data(), tail.bytes.size());
+    tail.bytes.resize(n > 0 ? std::size_t(n) : 0);
+    return tail;
 }
+
+bool TextTail::heldBy(const FileReader& reader) const {
+    std::vector<char> now(bytes.size());
+    const std::ptrdiff_t n = reader.readAt(end - now.size(), now.data(), now.size());
+    return n == std::ptrdiff_t(now.size()) && now == bytes;
+}
+
+bool writtenOver(const FileReader& reader, const FileIdentity& before, const FileIdentity& now,
+                 std::size_t textEnd, const TextTail& tail) {
+    if (now.size < textEnd)
+        return true;
+    return now.modifiedNs != before.modifiedNs && !tail.heldBy(reader);
+}
+
+FileText::FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
+                   const FileIdentity& indexedAs, TextTail tail, std::size_t blockSize)
+    : m_reader(std::move(reader)), m_textEnd(textEnd),
+      m_blockSize(std::max<std::size_t>(1, blockSize)), m_indexedAs(indexedAs),
+      m_tail(std::move(tail)), m_judged(indexedAs), m_blocks(kCachedBlocks) {}
 
 bool FileText::stillHolds() const {
     const FileIdentity now = m_reader->now();
@@ -125,13 +141,7 @@ bool FileText::stillHolds() const {
         if (now == m_judged)
             return m_holds;
     }
-    bool holds = now.size >= m_textEnd;
-    if (holds && now.modifiedNs != m_indexedAs.modifiedNs) {
-        std::vector<char> tail(m_tail.size());
-        const std::ptrdiff_t n =
-            m_reader->readAt(m_textEnd - tail.size(), tail.data(), tail.size());
-        holds = n == std::ptrdiff_t(tail.size()) && tail == m_tail;
-    }
+    const bool holds = !writtenOver(*m_reader, m_indexedAs, now, m_textEnd, m_tail);
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_judged = now;
     m_holds = m_holds && holds; // a file written over stays distrusted

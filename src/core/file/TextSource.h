@@ -72,6 +72,26 @@ private:
     std::size_t m_size;
 };
 
+// The last bytes of a file up to end (at most kSize of them), taken before its
+// text is read: a file whose bytes there are the same later was written on at
+// its end, if at all; one whose bytes differ was written over, perhaps while it
+// was being read.
+struct TextTail {
+    static constexpr std::size_t kSize = 4096;
+    std::size_t end = 0;
+    std::vector<char> bytes;
+
+    static TextTail of(const FileReader& reader, std::size_t end);
+    // Whether the file holds these bytes at the same place now.
+    bool heldBy(const FileReader& reader) const;
+};
+
+// Whether the file, which stood as before when tail was taken and stands as now,
+// was written over since: shorter than the text read, or written to with other
+// bytes where tail was.
+bool writtenOver(const FileReader& reader, const FileIdentity& before, const FileIdentity& now,
+                 std::size_t textEnd, const TextTail& tail);
+
 // Text read from the file on disk when asked, through a few MiB of cached blocks
 // for what the grid shows; long reads (scans) go past the cache. A failed or
 // short read gives fewer bytes, never other ones: bytes past what the file now
@@ -79,9 +99,10 @@ private:
 // read from it: bytes of another text never pass for the rows that were indexed.
 class FileText final : public TextSource {
 public:
-    // The text was indexed when the file stood as indexedAs.
+    // The text was indexed from the file as it stood as indexedAs, with tail
+    // taken before it was read.
     FileText(std::shared_ptr<const FileReader> reader, std::size_t textEnd,
-             const FileIdentity& indexedAs, std::size_t blockSize = kBlockSize);
+             const FileIdentity& indexedAs, TextTail tail, std::size_t blockSize = kBlockSize);
     TextPiece read(std::size_t begin, std::size_t end) const override;
     TextPiece readInto(std::size_t begin, std::size_t end,
                        std::vector<char>& buffer) const override;
@@ -95,8 +116,6 @@ public:
 
     static constexpr std::size_t kBlockSize = std::size_t(64) << 10;
     static constexpr std::size_t kCachedBlocks = 64;
-    // The end of the text is kept to tell a file written on from one written over.
-    static constexpr std::size_t kTailSize = 4096;
 
 private:
     // Whether what the file holds now at the indexed offsets is what was indexed,
@@ -116,7 +135,7 @@ private:
     std::size_t m_textEnd;
     std::size_t m_blockSize;
     FileIdentity m_indexedAs;
-    std::vector<char> m_tail;
+    TextTail m_tail;
     mutable FileIdentity m_judged; // the identity the verdict below was made for
     mutable bool m_holds = true;
     mutable std::mutex m_mutex;

@@ -31,9 +31,11 @@ ByteOrderMark peekByteOrderMark(const FileReader& file) {
 // The stages' findings made into a DataFile over the open file, or over the text
 // in buffer when it was read into memory.
 std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const FileReader> file,
-                                           std::shared_ptr<FileBuffer> buffer,
+                                           std::shared_ptr<FileBuffer> buffer, TextTail tail,
                                            std::size_t readBlock) {
     const QString& path = file->path();
+    s.notes.writtenOver =
+        !s.notes.shrank && writtenOver(*file, file->opened(), file->now(), s.textEnd, tail);
     s.requireAllLines(path, kMaxLoadableLines);
     std::vector<int> widest(s.head.widest.size(), 0);
     for (std::size_t n = 0; n < widest.size(); ++n) {
@@ -49,7 +51,8 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
     if (buffer)
         text = std::make_shared<MemoryText>(std::move(buffer), s.textEnd);
     else
-        text = std::make_shared<FileText>(file, s.textEnd, file->opened(), readBlock);
+        text =
+            std::make_shared<FileText>(file, s.textEnd, file->opened(), std::move(tail), readBlock);
     return std::make_shared<const DataFile>(std::move(text), s.textEnd, s.encoding, s.rule,
                                             std::move(segments), std::move(widest), s.header,
                                             s.notes);
@@ -67,6 +70,9 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     // The index of each half may take half of what is left.
     s.lineLimit = MemoryPolicy::indexLimit(s.available, 0, 2, kMaxLoadableLines);
     s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
+    // Taken before anything is read, to tell afterwards whether the file was
+    // written over while it was read.
+    TextTail tail = TextTail::of(*file, s.notes.fileSize);
     if (request.sizeTaken)
         request.sizeTaken();
 
@@ -84,5 +90,6 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
         scanned = readAndScan(*file, request, bom, progress, std::move(s), buffer);
     if (!scanned)
         return nullptr;
-    return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer), request.readBlock);
+    return dataFileOf(std::move(*scanned), std::move(file), std::move(buffer), std::move(tail),
+                      request.readBlock);
 }

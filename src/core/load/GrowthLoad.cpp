@@ -35,6 +35,7 @@ std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* p
     const auto size = std::size_t(now.size);
     if (size <= file.textSize())
         return nullptr;
+    TextTail tail = TextTail::of(reader, size);
     // The last record is read again: it may have been cut short by the end of
     // what was written then.
     const std::size_t last = file.lineCount() - 1;
@@ -65,6 +66,7 @@ std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* p
     notes.cutAtNul = s.textEnd < size;
     notes.delimitedRecords += s.head.delimitedRecords - (lastFields > 1);
     notes.widerRecords += s.head.widerRecords - (lastFields > std::size_t(columns));
-    return file.grown(std::make_shared<FileText>(text->reader(), s.textEnd, now, text->blockSize()),
+    return file.grown(std::make_shared<FileText>(text->reader(), s.textEnd, now, std::move(tail),
+                                                 text->blockSize()),
                       s.textEnd, 1, std::move(s.head.starts), std::move(widest), notes);
 }
