@@ -6,13 +6,46 @@
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
 #include "ui/FileFollower.h"
+#include "ui/FilterBar.h"
 #include "ui/GridModel.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace MainWindowDriver;
+
+namespace {
+
+// The window showing log.csv, written with bytes, under the type Log of two
+// columns (keys adds to its description).
+struct LogWindow {
+    TestEnvironment env;
+    TfQuorvel w;
+    QString path;
+
+    [[nodiscard]] bool show(const QByteArray& bytes, const QByteArray& keys = {}) {
+        env.writeTypeList("Log\r\n");
+        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n" + keys);
+        path = env.writeFile("log.csv", bytes);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w) || !chooseType(w, 0))
+            return false;
+        openFile(w, env, path);
+        return true;
+    }
+    // Writes bytes at the file's end, with a later modification time.
+    void append(const QByteArray& bytes) const {
+        QTest::qWait(20);
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::Append));
+        log.write(bytes);
+    }
+};
+
+} // namespace
 
 class TestFileFollowing : public QObject {
     Q_OBJECT
@@ -27,19 +60,15 @@ private slots:
     }
     void aGrowingFileIsFollowed() {
         QFETCH(bool, atEnd);
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
         QByteArray lines;
         for (int i = 0; i < 200; ++i)
             lines += "line " + QByteArray::number(i) + ",x\n";
-        const QString path = env.writeFile("log.csv", lines + "line 200,part");
-        TfQuorvel w;
+        LogWindow f;
+        TfQuorvel& w = f.w;
+        const QString& path = f.path;
+        TestEnvironment& env = f.env;
         w.resize(600, 400);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
+        QVERIFY(f.show(lines + "line 200,part"));
         QCOMPARE(w.gridModel()->rowCount(), 201);
         if (atEnd)
             QTest::keyClick(w.strgrd, Qt::Key_End, Qt::ControlModifier);
@@ -84,22 +113,12 @@ private slots:
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, start);
         QFETCH(int, rowsAfter);
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\nHeaderLine=" +
-                                        QByteArray(header.isEmpty() ? "0" : "1") + "\r\n");
-        const QString path = env.writeFile("log.csv", header + start);
-        TfQuorvel w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
+        LogWindow f;
+        const TfQuorvel& w = f.w;
+        QVERIFY(f.show(header + start,
+                       "HeaderLine=" + QByteArray(header.isEmpty() ? "0" : "1") + "\r\n"));
         for (const QByteArray& added : {QByteArray("b,2\n"), QByteArray("c,3\n")}) {
-            QTest::qWait(20); // a later modification time
-            QFile log(path);
-            QVERIFY(log.open(QIODevice::Append));
-            log.write(added);
-            log.close();
+            f.append(added);
             QTest::qWait(3 * FileFollower::kIntervalMs);
         }
         QCOMPARE(w.gridModel()->rowCount(), rowsAfter);
@@ -110,19 +129,51 @@ private slots:
                  qPrintable(w.lblNotice->text()));
     }
 
+    // Records written after the rows were sorted or filtered are not among
+    // them: the window says how many, and sorting or filtering again takes them in.
+    void aSortedOrFilteredViewSaysWhatItLeavesOut_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("sorted") << true;
+        QTest::newRow("filtered") << false;
+    }
+    void aSortedOrFilteredViewSaysWhatItLeavesOut() {
+        QFETCH(bool, sorted);
+        LogWindow f;
+        TfQuorvel& w = f.w;
+        QVERIFY(f.show("b,1\na,2\nc,3\n"));
+        if (sorted) {
+            QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
+            QCOMPARE(row(w, 0), QStringList({"a", "2"}));
+        } else {
+            QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+            w.filterBar()->setQuery("a", -1);
+            QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
+            QCOMPARE(w.gridModel()->rowCount(), 1);
+        }
+        f.append("aa,4\nd,5\n");
+        QTRY_VERIFY_WITH_TIMEOUT(w.lblNotice->text().contains("2 records written since"), 5000);
+        if (sorted) {
+            QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
+            QCOMPARE(w.gridModel()->rowCount(), 5); // descending now, the new ones in
+            QCOMPARE(row(w, 0), QStringList({"d", "5"}));
+        } else {
+            QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
+            QCOMPARE(w.gridModel()->rowCount(), 2);
+        }
+        QVERIFY2(!w.lblNotice->text().contains("records written since"),
+                 qPrintable(w.lblNotice->text()));
+    }
+
     // A file written over while shown is not read again on its own: the window
     // says so, shows none of the rows it read before, and reads it on the
     // user's word, the current row kept.
     void aChangedFileIsReadAgainOnRequest() {
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
-        const QString path = env.writeFile("log.csv", "a,1\nb,2\nc,3\nd,4\n");
-        TfQuorvel w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
+        LogWindow f;
+        TfQuorvel& w = f.w;
+        const QString& path = f.path;
+        QVERIFY(f.show("a,1\nb,2\nc,3\nd,4\n"));
         w.strgrd->setCurrentIndex(w.gridModel()->index(2, 1));
         QTest::qWait(20);
         QFile file(path);
