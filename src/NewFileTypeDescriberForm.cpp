@@ -10,6 +10,7 @@
 #include "ui/Pictures.h"
 #include "ui/ReadableColour.h"
 #include "ui/TextRoom.h"
+#include "ui/TypeNameInput.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSet>
-#include <QValidator>
 
 namespace {
 
@@ -50,40 +50,6 @@ constexpr int kBottomMargin = 15;
 const QString kDefaultCommentPrefix = QStringLiteral("#");
 
 const QColor kFocusColour(144, 200, 255);
-
-// A type name is made of ASCII letters, digits and "_" only, so that the list
-// entry, the description file's name and the duplicate check always agree and
-// no path separator or dot can reach the file name.
-// Drops every other character from whatever enters the name box: typed, pasted
-// or dropped.
-class TypeNameFilter : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        kept.reserve(input.size());
-        int keptPos = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (isTypeNameCharacter(input[i]))
-                kept.append(input[i]);
-            else if (i < pos)
-                --keptPos;
-        }
-        input = kept;
-        pos = keptPos;
-        return Acceptable;
-    }
-};
-
-// Keys that type a control character: Ctrl with a letter or with one of
-// "@[\]^_", and Ctrl+Backspace.
-bool typesControlCharacter(const QKeyEvent& key) {
-    if (!(key.modifiers() & Qt::ControlModifier))
-        return false;
-    const int k = key.key();
-    return (k >= Qt::Key_At && k <= Qt::Key_Underscore) || k == Qt::Key_Backspace;
-}
 
 } // namespace
 
@@ -116,7 +82,7 @@ TfNewFileTypeDescriber::~TfNewFileTypeDescriber() = default;
 void TfNewFileTypeDescriber::FormCreate() {
     btnSaveChanges->setIcon(Pictures::buttonPicture(QStringLiteral("save-changes")));
     btnCreateList->setIcon(Pictures::buttonPicture(QStringLiteral("create-list")));
-    edtFileTypeName->setValidator(new TypeNameFilter(edtFileTypeName));
+    edtFileTypeName->setValidator(new TypeNameInput::Filter(edtFileTypeName));
     QWidget* previous = btnCreateList;
     for (int i = 0; i < kMostElements; ++i) {
         const ElementColumn& column = kElementColumns[i / kRowsPerColumn];
@@ -290,28 +256,7 @@ void TfNewFileTypeDescriber::edtFileTypeNameExit(QWidget* box) {
 }
 
 bool TfNewFileTypeDescriber::edtFileTypeNameKeyPress(const QKeyEvent& key) const {
-    // What a paste brings is filtered like typed text (TypeNameFilter).
-    if (key.matches(QKeySequence::Paste))
-        return true;
-    if (typesControlCharacter(key))
-        return false;
-    switch (key.key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape: // closes the dialog
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return false;
-    default:
-        break;
-    }
-    const QString text = key.text();
-    // Keys that type nothing (the arrows, Home, End, Delete) edit as usual.
-    if (text.isEmpty() || (text.size() == 1 && (text[0] < u' ' || text[0] == u'\x7f')))
-        return true;
-    return text.size() == 1 && isTypeNameCharacter(text[0]);
+    return TypeNameInput::keyAccepted(key);
 }
 
 bool TfNewFileTypeDescriber::NameRefused(const QString& name) {

@@ -155,6 +155,12 @@ QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
     return parts.join(u' ');
 }
 
+QString leftOutNotice(std::size_t records) {
+    return QStringLiteral("%L1 records written since the rows were sorted or filtered are not "
+                          "among them; sort or filter again to take them in.")
+        .arg(qulonglong(records));
+}
+
 QString outdatedNotice(FileChange change) {
     switch (change) {
     case FileChange::Replaced:

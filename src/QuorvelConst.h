@@ -2,6 +2,7 @@
 
 #include "core/file/DataFile.h"
 
+#include <cstddef>
 #include <QString>
 
 // The program's message texts, kept together.
@@ -42,6 +43,9 @@ inline constexpr char kMoreElementsFormat[] =
 // What the window says of a file on screen that changed on disk since it was
 // read, above the button that reads it again.
 QString outdatedNotice(FileChange change);
+// What the notice says of records written after the rows shown were sorted or
+// filtered.
+QString leftOutNotice(std::size_t records);
 // What the main window says beside the record count about a file it has loaded:
 // records with more fields than the type's columns, a delimiter found nowhere, a
 // text cut short. Empty when there is nothing to say.

@@ -1,3 +1,7 @@
+// The main window (about 540 lines): the type box, the four ways a file is
+// opened (all through openDataFile) and what is said beside the grid belong to
+// the window itself; what stands apart from it lives in src/ui (OpenedFile,
+// RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit).
 #include "QuorvelMain.h"
 
 #include "core/types/StoreLock.h"
@@ -438,6 +442,8 @@ void TfQuorvel::showNotice(const DataFile* file) {
              : QString();
     if (file && m_openedFile->change())
         notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
+    if (const std::size_t leftOut = file ? m_order->recordsLeftOut() : 0)
+        notice = (notice + u' ' + QuorvelConst::leftOutNotice(leftOut)).trimmed();
     // A guessed type is news, not a fault: the notice is red only with a fault.
     const bool warning = !notice.isEmpty();
     if (file && m_guess)

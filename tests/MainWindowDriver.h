@@ -2,6 +2,7 @@
 
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/GridModel.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -36,6 +37,14 @@ namespace MainWindowDriver {
 inline void openFile(TfQuorvel& window, TestEnvironment& env, const QString& path) {
     env.openAnswers.append(path);
     QTest::mouseClick(window.btnOpenFile, Qt::LeftButton);
+}
+
+// The cells of the grid's row r as they are shown.
+inline QStringList row(const TfQuorvel& window, int r) {
+    QStringList out;
+    for (int c = 0; c < window.gridModel()->columnCount(); ++c)
+        out << window.gridModel()->cell(r, c);
+    return out;
 }
 
 // Sets the window's load settings for one test and puts them back when it ends,

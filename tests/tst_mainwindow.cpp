@@ -3,7 +3,6 @@
 #include "QuorvelUtils.h"
 #include "TestEnvironment.h"
 #include "ui/ColumnFit.h"
-#include "ui/FileFollower.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 
@@ -28,12 +27,6 @@ private:
         QStringList out;
         for (int c = 0; c < w.gridModel()->columnCount(); ++c)
             out << w.gridModel()->caption(c);
-        return out;
-    }
-    static QStringList row(const TfQuorvel& w, int r) {
-        QStringList out;
-        for (int c = 0; c < w.gridModel()->columnCount(); ++c)
-            out << w.gridModel()->cell(r, c);
         return out;
     }
     static int captionNeeds(const TfQuorvel& w, const QString& caption) {
@@ -623,131 +616,6 @@ private slots:
         QCOMPARE(w.dataFilePath(), QString());
         QVERIFY(!w.btnViewRawFile->isEnabled());
         QVERIFY(env.messages.isEmpty());
-    }
-
-    // A file written on while shown: a view at its end follows it, another view
-    // keeps its place and only the count moves.
-    void aGrowingFileIsFollowed_data() {
-        QTest::addColumn<bool>("atEnd");
-        QTest::newRow("at the end") << true;
-        QTest::newRow("elsewhere") << false;
-    }
-    void aGrowingFileIsFollowed() {
-        QFETCH(bool, atEnd);
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
-        QByteArray lines;
-        for (int i = 0; i < 200; ++i)
-            lines += "line " + QByteArray::number(i) + ",x\n";
-        const QString path = env.writeFile("log.csv", lines + "line 200,part");
-        TfQuorvel w;
-        w.resize(600, 400);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
-        QCOMPARE(w.gridModel()->rowCount(), 201);
-        if (atEnd)
-            QTest::keyClick(w.strgrd, Qt::Key_End, Qt::ControlModifier);
-        const int topBefore = w.strgrd->rowAt(0);
-        const int firstWidth = w.strgrd->columnWidth(0), secondWidth = w.strgrd->columnWidth(1);
-        QFile log(path);
-        QVERIFY(log.open(QIODevice::Append));
-        log.write("ial\n");
-        for (int i = 201; i < 299; ++i)
-            log.write("line " + QByteArray::number(i) + ",y\n");
-        log.write("line 299," + QByteArray(60, 'w') + "\n"); // wider than any before
-        log.close();
-        QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(), 300, 5000);
-        // The second column widens to its new widest field; the first's did not grow.
-        QVERIFY(w.strgrd->columnWidth(1) > secondWidth);
-        QCOMPARE(w.strgrd->columnWidth(0), firstWidth);
-        QCOMPARE(row(w, 200), QStringList({"line 200", "partial"}));
-        QCOMPARE(row(w, 299), QStringList({"line 299", QString(60, 'w')}));
-        QCOMPARE(w.lblRecCount->text(), QString("300 Rows"));
-        QTest::qWait(50);
-        const int bottom = w.strgrd->rowAt(w.strgrd->viewport()->height() - 2);
-        if (atEnd)
-            QCOMPARE(bottom, 299);
-        else
-            QCOMPARE(w.strgrd->rowAt(0), topBefore);
-        QVERIFY(w.btnReload->isHidden());
-        QVERIFY(env.messages.isEmpty());
-    }
-
-    // A log that starts empty or with its header line alone is followed as any
-    // other; one whose text ends at a NUL does not ask to be read again each
-    // time it grows, as that would show nothing more.
-    void aFileWithoutRecordsIsFollowed_data() {
-        QTest::addColumn<QByteArray>("header"); // HeaderLine, and the file's first line
-        QTest::addColumn<QByteArray>("start");
-        QTest::addColumn<int>("rowsAfter");
-        QTest::newRow("empty") << QByteArray() << QByteArray() << 2;
-        QTest::newRow("its header line alone") << QByteArray("name,value\n") << QByteArray() << 2;
-        QTest::newRow("text ending at a NUL") << QByteArray() << QByteArray("a,1\n\0") << 1;
-    }
-    void aFileWithoutRecordsIsFollowed() {
-        QFETCH(QByteArray, header);
-        QFETCH(QByteArray, start);
-        QFETCH(int, rowsAfter);
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\nHeaderLine=" +
-                                        QByteArray(header.isEmpty() ? "0" : "1") + "\r\n");
-        const QString path = env.writeFile("log.csv", header + start);
-        TfQuorvel w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
-        for (const QByteArray& added : {QByteArray("b,2\n"), QByteArray("c,3\n")}) {
-            QTest::qWait(20); // a later modification time
-            QFile log(path);
-            QVERIFY(log.open(QIODevice::Append));
-            log.write(added);
-            log.close();
-            QTest::qWait(3 * FileFollower::kIntervalMs);
-        }
-        QCOMPARE(w.gridModel()->rowCount(), rowsAfter);
-        QCOMPARE(row(w, rowsAfter - 1),
-                 rowsAfter == 1 ? QStringList({"a", "1"}) : QStringList({"c", "3"}));
-        QVERIFY(w.btnReload->isHidden());
-        QVERIFY2(w.lblNotice->text().isEmpty() || !w.lblNotice->text().contains("grown"),
-                 qPrintable(w.lblNotice->text()));
-    }
-
-    // A file written over while shown is not read again on its own: the window
-    // says so, shows none of the rows it read before, and reads it on the
-    // user's word, the current row kept.
-    void aChangedFileIsReadAgainOnRequest() {
-        TestEnvironment env;
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n");
-        const QString path = env.writeFile("log.csv", "a,1\nb,2\nc,3\nd,4\n");
-        TfQuorvel w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
-        w.strgrd->setCurrentIndex(w.gridModel()->index(2, 1));
-        QTest::qWait(20);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("new,9\nrows,8\nhere,7\n");
-        file.close();
-        QTRY_VERIFY_WITH_TIMEOUT(w.btnReload->isVisible(), 5000);
-        QVERIFY2(w.lblNotice->text().contains("changed on disk"), qPrintable(w.lblNotice->text()));
-        // The rows cut before are dropped, and the file gives no others: never
-        // the new text at the old offsets.
-        QCOMPARE(row(w, 0), QStringList({"", ""}));
-        QTest::mouseClick(w.btnReload, Qt::LeftButton);
-        QCOMPARE(row(w, 0), QStringList({"new", "9"}));
-        QCOMPARE(w.gridModel()->rowCount(), 3);
-        QCOMPARE(w.strgrd->currentIndex().row(), 2);
-        QCOMPARE(w.strgrd->currentIndex().column(), 1);
-        QVERIFY(w.btnReload->isHidden());
-        QVERIFY(!w.lblNotice->text().contains("changed on disk"));
     }
 
     void rowsAreBanded() {

@@ -29,13 +29,6 @@ void writeTypes(const TestEnvironment& env) {
     env.writeDescription("Notes", "[General]\r\nNumCols=1\r\n");
 }
 
-QStringList row(const TfQuorvel& w, int r) {
-    QStringList out;
-    for (int c = 0; c < w.gridModel()->columnCount(); ++c)
-        out << w.gridModel()->cell(r, c);
-    return out;
-}
-
 QStringList captions(const TfQuorvel& w) {
     QStringList out;
     for (int c = 0; c < w.gridModel()->columnCount(); ++c)

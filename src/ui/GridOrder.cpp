@@ -7,6 +7,7 @@
 #include "ui/GridModel.h"
 #include "ui/RowWindow.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QHeaderView>
 #include <QTableView>
@@ -124,6 +125,7 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     m_sortColumn = column;
     m_direction = *direction;
     m_sorted = sorted;
+    m_sortedRecords = records;
     show(shown);
     showSortIndicator();
     return true;
@@ -157,6 +159,7 @@ bool GridOrder::applyFilter() {
     if (!done)
         return false;
     m_matches = matches;
+    m_matchedRecords = records;
     m_filterBar->setStatus(matches->empty() ? QStringLiteral("No row matches") : QString());
     show(shown);
     return true;
@@ -183,6 +186,18 @@ void GridOrder::clearFilter() {
         return;
     m_matches.reset();
     show(m_sorted);
+}
+
+std::size_t GridOrder::recordsLeftOut() const {
+    const auto file = m_model->file();
+    if (!file || !m_model->order())
+        return 0;
+    std::size_t ordered = file->lineCount();
+    if (m_sorted)
+        ordered = std::min(ordered, m_sortedRecords);
+    if (m_matches)
+        ordered = std::min(ordered, m_matchedRecords);
+    return file->lineCount() - ordered;
 }
 
 bool GridOrder::run(const QString& label, const std::function<bool(LoadProgress&)>& work) {

@@ -49,6 +49,9 @@ public:
     void filterByValue();
     void clearFilter();
     bool filtered() const { return m_matches != nullptr; }
+    // How many of the file's records were written after the rows shown were
+    // sorted or filtered: they are not among them until that is done again.
+    std::size_t recordsLeftOut() const;
 
 signals:
     // The rows shown have changed: the record count is told again.
@@ -73,6 +76,8 @@ private:
     FilterBar* m_filterBar;
     Order m_sorted;  // every record, sorted; none in file order
     Order m_matches; // the records the filter picks out, in file order; none unfiltered
+    std::size_t m_sortedRecords = 0;  // the file's records when it was sorted
+    std::size_t m_matchedRecords = 0; // and when it was filtered
     int m_sortColumn = -1;
     SortDirection m_direction = SortDirection::Ascending;
 };
