@@ -1,4 +1,6 @@
-// Benchmark of opening data files through the main window.
+// Benchmark of opening data files through the main window. One file of about
+// 550 lines: every subcommand below is a short function over the same window,
+// timing and memory helpers, and run.sh drives them all through one program.
 //
 //   quorvel_bench generate <file> <lines> <fields> [quoted]
 //       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and

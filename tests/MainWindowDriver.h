@@ -5,6 +5,7 @@
 #include "ui/GridModel.h"
 
 #include <QAbstractItemView>
+#include <QTableView>
 #include <QTest>
 
 // Drives the main window the way a user does.
@@ -44,6 +45,20 @@ inline QStringList row(const TfQuorvel& window, int r) {
     QStringList out;
     for (int c = 0; c < window.gridModel()->columnCount(); ++c)
         out << window.gridModel()->cell(r, c);
+    return out;
+}
+
+// The grid's captions, and its columns' widths.
+inline QStringList captions(const TfQuorvel& window) {
+    QStringList out;
+    for (int c = 0; c < window.gridModel()->columnCount(); ++c)
+        out << window.gridModel()->caption(c);
+    return out;
+}
+inline QList<int> widths(const TfQuorvel& window) {
+    QList<int> out;
+    for (int c = 0; c < window.gridModel()->columnCount(); ++c)
+        out << window.strgrd->columnWidth(c);
     return out;
 }
 

@@ -29,13 +29,6 @@ void writeTypes(const TestEnvironment& env) {
     env.writeDescription("Notes", "[General]\r\nNumCols=1\r\n");
 }
 
-QStringList captions(const TfQuorvel& w) {
-    QStringList out;
-    for (int c = 0; c < w.gridModel()->columnCount(); ++c)
-        out << w.gridModel()->caption(c);
-    return out;
-}
-
 QStringList messageTexts(const TestEnvironment& env) {
     QStringList out;
     for (const ShownMessage& m : env.messages)
@@ -231,8 +224,7 @@ private slots:
 
         TfQuorvel again;
         again.openFileFrom(path, QString());
-        QCOMPARE(again.cmbxFileType->currentText(),
-                 foundAgain ? saved : suggested + " (guessed)");
+        QCOMPARE(again.cmbxFileType->currentText(), foundAgain ? saved : suggested + " (guessed)");
     }
 
     // Open while a guessed type is shown: the new file is guessed afresh, or
