@@ -2,6 +2,7 @@
 // delimited files a desktop system ships, loads that fail or are cancelled, a
 // long load's progress, a released file gone, and binary input.
 
+#include "core/split/FieldParser.h"
 #include "core/work/LoadProgress.h"
 #include "MainWindowDriver.h"
 #include "QuorvelMain.h"
