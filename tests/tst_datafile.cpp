@@ -222,7 +222,7 @@ private slots:
         QByteArray bytes, other;
         for (int i = 0; i < 3000; ++i) {
             bytes += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\n";
-            other += "x" + QByteArray::number(i * 7) + ",new\n";
+            other += "x" + QByteArray::number(i * 7) + ",new record, longer\n";
         }
         other = other.left(bytes.size());
         const QString path = env.writeFile("download.csv", bytes);

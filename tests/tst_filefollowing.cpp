@@ -8,6 +8,7 @@
 #include "ui/FileFollower.h"
 #include "ui/FilterBar.h"
 #include "ui/GridModel.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -22,17 +23,18 @@ namespace {
 
 // The window showing log.csv, written with bytes, under the type Log of two
 // columns (keys adds to its description).
-struct LogWindow {
-    TestEnvironment env;
-    TfQuorvel w;
+struct LogWindow : WindowFixture {
+    explicit LogWindow(const QByteArray& keys = {})
+        : WindowFixture([keys](const TestEnvironment& env) {
+              env.writeTypeList("Log\r\n");
+              env.writeDescription("Log", "[General]\r\nNumCols=2\r\n" + keys);
+          }) {}
+
     QString path;
 
-    [[nodiscard]] bool show(const QByteArray& bytes, const QByteArray& keys = {}) {
-        env.writeTypeList("Log\r\n");
-        env.writeDescription("Log", "[General]\r\nNumCols=2\r\n" + keys);
+    [[nodiscard]] bool show(const QByteArray& bytes) {
         path = env.writeFile("log.csv", bytes);
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w) || !chooseType(w, 0))
+        if (!showWithType())
             return false;
         openFile(w, env, path);
         return true;
@@ -108,16 +110,15 @@ private slots:
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("empty") << QByteArray() << QByteArray() << 2;
         QTest::newRow("its header line alone") << QByteArray("name,value\n") << QByteArray() << 2;
-        QTest::newRow("text ending at a NUL") << QByteArray() << QByteArray("a,1\n\0") << 1;
+        QTest::newRow("text ending at a NUL") << QByteArray() << QByteArray("a,1\n\0", 5) << 1;
     }
     void aFileWithoutRecordsIsFollowed() {
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, start);
         QFETCH(int, rowsAfter);
-        LogWindow f;
+        LogWindow f("HeaderLine=" + QByteArray(header.isEmpty() ? "0" : "1") + "\r\n");
         const TfQuorvel& w = f.w;
-        QVERIFY(f.show(header + start,
-                       "HeaderLine=" + QByteArray(header.isEmpty() ? "0" : "1") + "\r\n"));
+        QVERIFY(f.show(header + start));
         for (const QByteArray& added : {QByteArray("b,2\n"), QByteArray("c,3\n")}) {
             f.append(added);
             QTest::qWait(3 * FileFollower::kIntervalMs);
