@@ -1,4 +1,4 @@
-// Issue 23's keyboard, cell-text and smaller points of the main window, each
+// The main window's keyboard, text in cells and smaller points, each
 // driven through the window's widgets: the Tab order and accessible names, a
 // key that sorts, line breaks inside fields, an empty file, captions from a
 // comment line, grouped digits, the notice's colour, Go to Row past the last
