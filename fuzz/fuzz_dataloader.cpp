@@ -43,15 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limitCpuLevel(CpuLevel(size % 5));
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
-    const QByteArrayView before = textBeforeNul(text);
-    const TextEncoding encoding = ReferenceSplit::encodingOfText(before);
-    const QStringList lines = splitLines(decodeText(before, encoding));
+    const QStringList lines = decodeLines(text);
     const QList<ReferenceSplit::Record> records =
         ReferenceSplit::read(ReferenceSplit::linesText(lines), ReferenceSplit::unquoted(delimiter));
     FUZZ_CHECK(records.size() == lines.size(), shown(lines));
     FUZZ_CHECK(file->lineCount() == std::size_t(lines.size()),
                QStringLiteral("%1 lines, %2 expected").arg(file->lineCount()).arg(lines.size()));
-    FUZZ_CHECK(file->encoding() == encoding, shown(lines));
+    FUZZ_CHECK(file->encoding() == detectEncoding(textBeforeNul(text)), shown(lines));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         FUZZ_CHECK(file->lineText(std::size_t(i)) == lines[i],
                    shown(file->lineText(std::size_t(i))) + " / " + shown(lines[i]));

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QByteArrayView before = textBeforeNul(text);
-    const QString decoded = decodeText(before, ReferenceSplit::encodingOfText(before));
+    const QString decoded = decodeText(before, detectEncoding(before));
     const ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
                                           request.headerLine};
     qsizetype literal = -1;

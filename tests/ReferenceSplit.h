@@ -4,8 +4,6 @@
 // character at a time, written apart from the program's scanners so that their
 // results can be checked against it.
 
-#include "platform/TextCodec.h"
-
 #include <algorithm>
 #include <QList>
 #include <QString>
@@ -13,26 +11,6 @@
 #include <vector>
 
 namespace ReferenceSplit {
-
-// The encoding a file's whole text (what comes before a NUL) is read in: UTF-8
-// when it is valid UTF-8, or would be once a character begun in its last three
-// bytes were finished (a file read while it is written); Windows-1252 otherwise.
-// Tries every ending of one to three bytes whose first byte is 0x80, 0x90 or
-// 0xA0 (one of them follows any lead byte) and whose others are 0x80.
-inline TextEncoding encodingOfText(QByteArrayView bytes) {
-    if (detectEncoding(bytes) == TextEncoding::Utf8)
-        return TextEncoding::Utf8;
-    for (int more = 1; more <= 3; ++more) {
-        for (const char next : {'\x80', '\x90', '\xA0'}) {
-            QByteArray finished = bytes.toByteArray();
-            finished += next;
-            finished += QByteArray(more - 1, '\x80');
-            if (detectEncoding(finished) == TextEncoding::Utf8)
-                return TextEncoding::Utf8;
-        }
-    }
-    return TextEncoding::Windows1252;
-}
 
 struct Options {
     QString delimiter;

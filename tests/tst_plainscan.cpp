@@ -81,7 +81,7 @@ private slots:
         QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
         const QByteArray bytes = plain(random, delimiter, flavour, size);
         const QString path = env.writeFile("data.txt", bytes);
-        const TextEncoding encoding = ReferenceSplit::encodingOfText(textBeforeNul(bytes));
+        const TextEncoding encoding = detectEncoding(textBeforeNul(bytes));
         const QString delimiterText = decodeText(delimiter, encoding);
 
         LoadRequest request{path, delimiterText, columns};
