@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ProfileFile.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (saved) {
         TypeStore::TypeDescription expected = description;
+        // A count beyond the most columns a type may have reads as that many.
+        expected.numberOfColumns = std::min(description.numberOfColumns, TypeStore::kMostColumns);
         expected.delimiter = exactBack(description.delimiter);
         expected.commentPrefix = exactBack(description.commentPrefix);
         const TypeStore::TypeDescription back = TypeStore::readTypeDescription(name);

@@ -312,49 +312,6 @@ private slots:
         QCOMPARE(old->cells(0, 3), whole->cells(0, 3)); // the old records still read
     }
 
-    // A file read while its last character is half written is UTF-8 as far as it
-    // goes; bytes that no character can start with or go on with are not.
-    void aHalfWrittenCharacterIsNoSignOfAnotherEncoding_data() {
-        QTest::addColumn<QByteArray>("end");
-        QTest::addColumn<bool>("utf8");
-        QTest::newRow("two of a three-byte character") << QByteArray("x,\xE2\x82") << true;
-        QTest::newRow("one of two") << QByteArray("x,\xC3") << true;
-        QTest::newRow("three of four") << QByteArray("x,\xF0\x9F\x98") << true;
-        QTest::newRow("no character goes on so") << QByteArray("x,\xE0\x80") << false;
-        QTest::newRow("a lead byte then ASCII") << QByteArray("x,\xC3(") << false;
-        QTest::newRow("a lone continuation byte") << QByteArray("x,\x82") << false;
-    }
-    void aHalfWrittenCharacterIsNoSignOfAnotherEncoding() {
-        QFETCH(QByteArray, end);
-        QFETCH(bool, utf8);
-        const auto expected = utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
-        TestEnvironment env;
-        const QString path = env.writeFile("log.csv", "a,\xC3\xBC\n" + end);
-        for (const QString comments : {"", "#"}) { // in pieces, into memory
-            LoadRequest request{path, ",", 2};
-            request.commentPrefix = comments;
-            QCOMPARE(loadDataFile(request)->encoding(), expected);
-        }
-    }
-
-    // Followed, the file is grown while a character is half written, then again
-    // once it is whole.
-    void growthWaitsForTheRestOfACharacter() {
-        TestEnvironment env;
-        const QString path = env.writeFile("log.csv", "a,\xC3\xBC\n");
-        auto file = loadDataFile({path, ",", 2});
-        for (const QByteArray& added : {QByteArray("x,\xE2\x82"), QByteArray("\xAC\n")}) {
-            QFile disk(path);
-            QVERIFY(disk.open(QIODevice::Append));
-            disk.write(added);
-            disk.close();
-            file = loadGrowth(*file);
-            QVERIFY(file);
-        }
-        QCOMPARE(file->encoding(), TextEncoding::Utf8);
-        QCOMPARE(file->cells(1, 2), QStringList({"x", "\u20AC"}));
-    }
-
     // Rows are read after the load: a file changed in between never passes off
     // other bytes as its rows, and a short read never fails.
     void fileChangedBetweenReads_data() {

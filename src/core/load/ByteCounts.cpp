@@ -55,24 +55,6 @@ std::size_t countByteSse2(const char* p, std::size_t n, char byte) {
 
 } // namespace
 
-bool isUtf8SoFar(const char* p, std::size_t n) {
-    const std::size_t whole = wholeUtf8(p, n);
-    if (!isValidUtf8(p, whole))
-        return false;
-    if (whole == n)
-        return true;
-    // The begun character finished with the lowest bytes that may follow its
-    // first: valid when any ending is.
-    const auto lead = static_cast<unsigned char>(p[whole]);
-    char character[4] = {char(lead),
-                         char(lead == 0xE0   ? 0xA0
-                              : lead == 0xF0 ? 0x90
-                                             : 0x80),
-                         char(0x80), char(0x80)};
-    std::memcpy(character, p + whole, n - whole);
-    return isValidUtf8(character, lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2);
-}
-
 bool hasNonAscii(const char* p, std::size_t n) {
 #if QUORVEL_X86
     if (sse2Allowed())

@@ -30,8 +30,3 @@ std::size_t countByte(const char* p, std::size_t n, char byte);
 // How much of p[0, n) is whole UTF-8 sequences: all of it, unless its last bytes
 // begin a sequence that goes on past n.
 std::size_t wholeUtf8(const char* p, std::size_t n);
-
-// Whether p[0, n), the end of a text, is UTF-8 as far as it is written: valid,
-// save for the first bytes of a character at its very end that bytes written
-// later may finish (a file read while a character is half written).
-bool isUtf8SoFar(const char* p, std::size_t n);

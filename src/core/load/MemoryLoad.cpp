@@ -152,7 +152,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
         begin = 0;
     }
     const bool nonAscii = firstNonAscii < textEnd;
-    s.encoding = !nonAscii || isUtf8SoFar(text + firstNonAscii, textEnd - firstNonAscii)
+    s.encoding = !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
                      ? TextEncoding::Utf8
                      : TextEncoding::Windows1252;
     s.textEnd = textEnd;
