@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = loadDataFile(request);
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QStringList lines = decodeLines(text);
+    const ReferenceSplit::Options options = ReferenceSplit::unquoted(delimiter);
     const QList<ReferenceSplit::Record> records =
-        ReferenceSplit::read(ReferenceSplit::linesText(lines), ReferenceSplit::unquoted(delimiter));
+        ReferenceSplit::read(ReferenceSplit::linesText(lines), options);
     FUZZ_CHECK(records.size() == lines.size(), shown(lines));
     FUZZ_CHECK(file->lineCount() == std::size_t(lines.size()),
                QStringLiteral("%1 lines, %2 expected").arg(file->lineCount()).arg(lines.size()));
@@ -54,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file->lineText(std::size_t(i)) == lines[i],
                    shown(file->lineText(std::size_t(i))) + " / " + shown(lines[i]));
         const QStringList cells = file->cells(std::size_t(i), columns);
-        const QStringList expected = ReferenceSplit::cellsOf(records[i], columns, false, -1);
+        const QStringList expected = ReferenceSplit::cellsOf(records[i], columns, options);
         FUZZ_CHECK(cells == expected,
                    QStringLiteral("line %1 by \"%2\": ").arg(i).arg(shown(delimiter)) +
                        shown(cells) + " / " + shown(expected));
     }
     FUZZ_CHECK(file->widestFields().size() == std::size_t(columns), QString());
-    const std::vector<int> widest = ReferenceSplit::widestOf(records, columns, false, -1);
+    const std::vector<int> widest = ReferenceSplit::widestOf(records, columns, options);
     for (int n = 1; n <= columns; ++n) {
         const std::size_t c = std::size_t(n - 1);
         FUZZ_CHECK(file->widestFields()[c] == widest[c],

@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.readBlock = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
+    // A third of the loads know the type's field count, which tells stray quotes.
+    request.fields = size % 3 == 1 ? request.measuredColumns : 0;
     request.path = scratchDirectory() + QStringLiteral("/data.txt");
     writeScratchFile(request.path, text);
     // Byte-order marks and UTF-16 have tests of their own.
@@ -42,12 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView before = textBeforeNul(text);
     const QString decoded = decodeText(before, detectEncoding(before));
     const ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
-                                          request.headerLine};
-    qsizetype literal = -1;
-    QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options, &literal);
+                                          request.headerLine, request.fields};
+    QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options);
     const int columns = request.measuredColumns;
     const auto cellsOf = [&](const ReferenceSplit::Record& r) {
-        return ReferenceSplit::cellsOf(r, columns, request.quoted, literal);
+        return ReferenceSplit::cellsOf(r, columns, options);
     };
     FUZZ_CHECK(file->hasHeader() == (request.headerLine && !records.isEmpty()), shown(decoded));
     if (file->hasHeader()) {
@@ -68,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wider += records[i].raw.size() > columns;
         delimited += !records[i].raw.isEmpty();
     }
-    const std::vector<int> widths =
-        ReferenceSplit::widestOf(records, columns, request.quoted, literal);
+    const std::vector<int> widths = ReferenceSplit::widestOf(records, columns, options);
     const auto listed = [](const std::vector<int>& v) {
         QStringList out;
         for (const int n : v)

@@ -105,6 +105,7 @@ void exportFile(const CommandLine& commandLine) {
     request.quoted = choice.split.quoted;
     request.commentPrefix = choice.split.commentPrefix;
     request.headerLine = choice.split.headerLine;
+    request.fields = choice.name.isEmpty() ? 0 : choice.type.numberOfColumns;
     const std::shared_ptr<const DataFile> file = loadDataFile(request);
     const QStringList captions = TypeChoice::shownCaptions(choice, *file, columns);
     std::optional<RowOrder> matches, sorted;

@@ -152,6 +152,11 @@ QString loadNotice(const LoadNotes& notes, std::size_t records, int columns,
                      .arg(notes.widerRecords)
                      .arg(records)
                      .arg(columns);
+    if (notes.ordinaryQuotes > 0)
+        parts << QStringLiteral("%L1 of %L2 records hold quotes that neither open nor close "
+                                "quoted text; they are shown as they stand.")
+                     .arg(notes.ordinaryQuotes)
+                     .arg(records);
     return parts.join(u' ');
 }
 

@@ -377,6 +377,7 @@ bool TfQuorvel::LoadDataFile() {
     request.quoted = m_split.quoted;
     request.commentPrefix = m_split.commentPrefix;
     request.headerLine = m_split.headerLine;
+    request.fields = FileTypeName.isEmpty() ? 0 : NumberOfColumns;
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
     m_openedFile->releaseIfLarge(largeFileSize);

@@ -255,14 +255,15 @@ private slots:
     }
 
     void quotesBetweenTheTextsCharactersAreNoObstacle() {
-        // The second row's cell shows "ab" + "cd": a quote stands between b and c.
+        // The second row's cell shows ab"cd, its quote written twice in the file.
         TestEnvironment env;
-        LoadRequest request(env.writeFile("q.csv", "x,ab\ny,\"ab\"cd\n"), QStringLiteral(","), 2);
+        LoadRequest request(env.writeFile("q.csv", "x,ab\ny,\"ab\"\"cd\"\n"), QStringLiteral(","),
+                            2);
         request.quoted = true;
         const auto file = loadDataFile(request);
         QVERIFY(file);
         const SearchOutcome outcome =
-            findCell(*file, 2, query("BC"), std::nullopt, SearchDirection::Forward);
+            findCell(*file, 2, query("B\"C"), std::nullopt, SearchDirection::Forward);
         QCOMPARE(foundOf(outcome), Found({1, 1}));
     }
 };

@@ -274,7 +274,7 @@ private slots:
             << QByteArray("a,b\nc,d") << QByteArray("dd,x\ny,z\n") << false;
         QTest::newRow("CR then LF") << QByteArray("a,b\r") << QByteArray("\nc,d\r\n") << false;
         QTest::newRow("quoted, a record finished")
-            << QByteArray("\"a,1\",b\nc,\"d\ne\"") << QByteArray("f,g\nh,\"i\"\"j\"\n") << true;
+            << QByteArray("\"a,1\",b\nc,\"d\ne\"") << QByteArray("\nf,g\nh,\"i\"\"j\"\n") << true;
         QTest::newRow("UTF-8") << QByteArray("\xC3\xBC,b\n")
                                << QByteArray("\xE2\x82\xAC\xE2\x82\xAC,d\n") << false;
         QTest::newRow("no longer UTF-8")

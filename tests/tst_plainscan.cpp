@@ -97,12 +97,13 @@ private slots:
         QCOMPARE(file->lineCount(), std::size_t(lines.size()));
         QCOMPARE(file->encoding(), encoding);
         const int filled = std::min(columns, kSlotCount);
-        const QList<ReferenceSplit::Record> records = ReferenceSplit::read(
-            ReferenceSplit::linesText(lines), ReferenceSplit::unquoted(delimiterText));
+        const ReferenceSplit::Options options = ReferenceSplit::unquoted(delimiterText);
+        const QList<ReferenceSplit::Record> records =
+            ReferenceSplit::read(ReferenceSplit::linesText(lines), options);
         QCOMPARE(records.size(), lines.size());
         std::vector<QStringList> expected;
         for (const ReferenceSplit::Record& r : records)
-            expected.push_back(ReferenceSplit::cellsOf(r, filled, false, -1));
+            expected.push_back(ReferenceSplit::cellsOf(r, filled, options));
         // Each record on its own, as the grid reads it: its text always, its
         // cells where the file is small (large files' cells are read in blocks
         // below, through the same cutting).
@@ -117,7 +118,7 @@ private slots:
         // Every record in blocks, as find, sort and filter read them.
         QCOMPARE(recordsMatchingInBlocks(*file, expected, filled), file->lineCount());
         QCOMPARE(int(file->widestFields().size()), columns);
-        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, false, -1));
+        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, options));
     }
 };
 

@@ -76,13 +76,15 @@ private slots:
             env.writeFile("data.txt", (bom ? QByteArray("\xEF\xBB\xBF") : "") + body);
         const TextEncoding encoding = detectEncoding(body);
         const QString text = decodeText(body, encoding);
-        const ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, comment,
-                                              header};
-        qsizetype literal = -1;
-        QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options, &literal);
-
         const int columns = int(1 + random.bounded(12));
+        // Half the loads know the type's field count, which tells stray quotes.
+        const int fields = random.bounded(2) ? columns : 0;
+        const ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, comment,
+                                              header, fields};
+        QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options);
+
         LoadRequest request{path, options.delimiter, columns};
+        request.fields = fields;
         request.quoted = quoted;
         request.commentPrefix = comment;
         request.headerLine = header;
@@ -96,7 +98,7 @@ private slots:
         const auto file = loadDataFile(request);
         QVERIFY(file);
         const auto cellsOf = [&](const ReferenceSplit::Record& r) {
-            return ReferenceSplit::cellsOf(r, columns, quoted, literal);
+            return ReferenceSplit::cellsOf(r, columns, options);
         };
         QCOMPARE(file->hasHeader(), header && !records.isEmpty());
         if (file->hasHeader())
@@ -114,13 +116,72 @@ private slots:
             if (file->cells(i, columns) != expected[i])
                 QCOMPARE(file->cells(i, columns), expected[i]);
         }
-        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, quoted, literal));
+        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, options));
         // Read in blocks, as find and sort read them, the cells are the same.
         QCOMPARE(
             recordsMatchingInBlocks(*file, expected, columns, std::size_t(std::max(chunk, 1) * 40)),
             file->lineCount());
         QCOMPARE(file->notes().widerRecords, wider);
         QCOMPARE(file->notes().delimitedRecords, delimited);
+    }
+
+    // What the quoting rule makes of quotes that do not stand where quoted text
+    // opens and closes: each changes its own record at most. Records are written
+    // as their cells joined by "|", one a line.
+    void strayQuotesChangeOnlyTheirRecord_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<int>("ordinary");
+        const QByteArray stray = "t,a,b,c\n00:15,\"0,RI-3895,x\n1,2,3,4\n5,\"q\",6,7\n";
+        QTest::newRow("stray quote, fields known")
+            << stray << 4 << "t|a|b|c\n00:15|\"0|RI-3895|x\n1|2|3|4\n5|q|6|7" << 1;
+        QTest::newRow("stray quote, fields not known: up to the next closing quote")
+            << stray << 0 << "t|a|b|c\n00:15|0,RI-3895,x\u21b51,2,3,4\u21b55,\"q|6|7" << 1;
+        QTest::newRow("a field of two lines")
+            << QByteArray("1,\"a\nb\",3\n4,5,6\n") << 3 << "1|a\u21b5b|3\n4|5|6" << 0;
+        QTest::newRow("a field of two lines whose first line looks whole")
+            << QByteArray("1,\"a,b\nc\",3\n4,5,6\n") << 3 << "1|a,b\u21b5c|3\n4|5|6" << 0;
+        QTest::newRow("quotes inside a field are characters")
+            << QByteArray("24\" monitor,5\nsaid \"hi\" twice,6\n") << 2
+            << "24\" monitor|5\nsaid \"hi\" twice|6" << 2;
+        QTest::newRow("blanks around quoted text")
+            << QByteArray("a, \"b,c\" , d\n") << 3 << "a|b,c|d" << 0;
+        QTest::newRow("a quote that never closes")
+            << QByteArray("a,\"b\nc,d") << 0 << "a|\"b\nc|d" << 1;
+        QTest::newRow("doubled quotes, empty quoted text, a quote left over inside")
+            << QByteArray("\"say \"\"hi\"\"\",\"\",\"a\"b\"\n") << 3 << "say \"hi\"||a\"b" << 1;
+    }
+
+    void strayQuotesChangeOnlyTheirRecord() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fields);
+        QFETCH(QString, records);
+        QFETCH(int, ordinary);
+        TestEnvironment env;
+        const QString path = env.writeFile("data.csv", text);
+        // Read whole and in pieces; in memory (comment lines force it) and as read.
+        for (const bool inMemory : {false, true}) {
+            for (const std::size_t chunk : {std::size_t(3), std::size_t(1) << 20}) {
+                LoadRequest request{path, QStringLiteral(","), 4};
+                request.quoted = true;
+                request.fields = fields;
+                request.commentPrefix = inMemory ? QStringLiteral("#") : QString();
+                request.readChunk = request.readBlock = chunk;
+                request.parallelThreshold = chunk < 64 ? 1 : request.parallelThreshold;
+                const auto file = loadDataFile(request);
+                QVERIFY(file);
+                QStringList shown;
+                for (std::size_t i = 0; i < file->lineCount(); ++i) {
+                    QStringList cells = file->cells(i, 4);
+                    while (cells.size() > 1 && cells.last().isEmpty())
+                        cells.removeLast();
+                    shown << cells.join(u'|').replace(u'\n', QChar(0x21B5));
+                }
+                QCOMPARE(shown.join(u'\n'), records);
+                QCOMPARE(file->notes().ordinaryQuotes, std::size_t(ordinary));
+            }
+        }
     }
 };
 

@@ -136,7 +136,7 @@ private slots:
         for (const ReferenceSplit::Record& record : records) {
             QStringList cells;
             for (qsizetype c = 0; c < record.raw.size(); ++c)
-                cells << ReferenceSplit::shown(record.raw[c], true);
+                cells << ReferenceSplit::shown(record.raw[c], options);
             readBack << cells;
         }
         QCOMPARE(readBack, shownCells(*file, rows, columns, captions));

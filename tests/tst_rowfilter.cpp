@@ -142,13 +142,13 @@ private slots:
     }
 
     void quotesBetweenTheTextsCharactersAreNoObstacle() {
-        // The cells show "ab" + "cd" and "x," + "y": quotes stand between
-        // characters the texts looked for hold side by side.
+        // The cells show ab"cd and x,"y, each quote written twice in the file:
+        // quotes stand between characters the texts looked for hold side by side.
         TestEnvironment env;
-        const auto file = load(env, "x,\"ab\"cd\ny,\"x,\"y\nz,bc\n", 2, true);
-        QCOMPARE(file->cells(0, 2), QStringList({"x", "abcd"}));
-        QCOMPARE(file->cells(1, 2), QStringList({"y", "x,y"}));
-        for (const QString text : {"bc", ",Y", "BCD"}) {
+        const auto file = load(env, "x,\"ab\"\"cd\"\ny,\"x,\"\"y\"\nz,bc\n", 2, true);
+        QCOMPARE(file->cells(0, 2), QStringList({"x", "ab\"cd"}));
+        QCOMPARE(file->cells(1, 2), QStringList({"y", "x,\"y"}));
+        for (const QString text : {"b\"c", ",\"Y", "B\"CD"}) {
             const auto matches = filterRows(*file, 2, query(text, false, 1));
             QVERIFY(matches);
             QCOMPARE(listOf(*matches), referenceMatches(*file, 2, query(text, false, 1)));

@@ -113,7 +113,6 @@ RowBlock DataFile::blockOf(std::size_t begin, std::size_t end, std::vector<char>
     block.piece = buffer ? m_text->readInto(begin, end, *buffer) : m_text->read(begin, end);
     block.text = block.piece.data;
     block.rule = m_rule;
-    block.rule.literalQuote -= begin;
     block.encoding = m_encoding;
     return block;
 }
@@ -161,9 +160,8 @@ RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<ch
     for (ByteSpan& s : spans) {
         const std::size_t from = std::min(s.begin - begin, held);
         const std::size_t next = s.end - begin;
-        s = {from, nextFollowsBreak && next <= held
-                       ? endBeforeBreak(block.text, from, next)
-                       : recordEnd(block.text, from, std::min(next, held), block.rule)};
+        s = {from, nextFollowsBreak && next <= held ? endBeforeBreak(block.text, from, next)
+                                                    : std::min(from + recordLength(s.begin), held)};
     }
     block.records = std::move(spans);
     return block;
@@ -184,7 +182,6 @@ std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const st
     RowBlock block;
     block.text = buffer.data();
     block.rule = m_rule;
-    block.rule.literalQuote = Quoting::kNoLiteral;
     block.encoding = m_encoding;
     block.records.resize(count);
     // Ended as rowsInto ends them: at the break, or the first one outside quotes
@@ -193,14 +190,20 @@ std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const st
     std::size_t at = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t begin = ranges[k].begin, size = ranges[k].end - begin;
-        if (m_rule.literalQuote >= begin && m_rule.literalQuote - begin < size)
-            block.rule.literalQuote = at + (m_rule.literalQuote - begin);
         const std::size_t next = at + size;
         block.records[k] = {at, nextFollowsBreak ? endBeforeBreak(block.text, at, next)
-                                                 : recordEnd(block.text, at, next, block.rule)};
+                                                 : std::min(at + recordLength(begin), next)};
         at = next;
     }
     return block;
+}
+
+std::size_t DataFile::recordLength(std::size_t start) const {
+    // The quoting rule may look past the record (and the comment lines after it)
+    // to tell a stray quote: it reads on to the end, as the load did. Text with
+    // comment lines is held in memory, so that is no copy.
+    const TextPiece rest = m_text->read(start, m_textSize);
+    return recordEnd(rest.data, 0, rest.size, m_rule);
 }
 
 void DataFile::scan(std::size_t first, std::size_t last,

@@ -24,12 +24,12 @@ struct LoadNotes {
     bool shrank = false;      // the file was shorter than its size when read
     bool writtenOver = false; // the file was written over while it was read
     std::size_t delimitedRecords = 0;
-    std::size_t widerRecords = 0; // with more fields than the measured columns
+    std::size_t widerRecords = 0;   // with more fields than the measured columns
+    std::size_t ordinaryQuotes = 0; // records with a quote read as an ordinary character
 };
 
 // A run of consecutive records whose bytes lie in one piece of text: the
-// records' spans are offsets into text, and rule (its literal quote included)
-// is expressed in the same offsets.
+// records' spans are offsets into text.
 struct RowBlock {
     std::size_t first = 0; // the number of the first record
     const char* text = nullptr;
@@ -138,5 +138,8 @@ private:
     // Bytes [begin, end) of the text as a block without records yet.
     // With buffer, bytes that must be copied go there (see TextSource::readInto).
     RowBlock blockOf(std::size_t begin, std::size_t end, std::vector<char>* buffer = nullptr) const;
+    // How long the record that starts at start is, found by the rule, where
+    // comment lines may follow it.
+    std::size_t recordLength(std::size_t start) const;
     RowBlock rowsInto(std::size_t first, std::size_t count, std::vector<char>* buffer) const;
 };

@@ -11,7 +11,6 @@ RecordCells::RecordCells(const DataFile& file, std::size_t i, int columns) {
     const ByteSpan record = block.records.front();
     m_bytes = QByteArray(block.text + record.begin, qsizetype(record.end - record.begin));
     m_rule = block.rule;
-    m_rule.literalQuote -= record.begin; // the copy's offsets, as DataFile::rows moves it
     m_encoding = block.encoding;
     m_fields.resize(std::size_t(columns));
     const int count = cutFields(m_bytes.constData(), {0, std::size_t(m_bytes.size())}, m_rule,

@@ -44,6 +44,7 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
     }
     s.notes.delimitedRecords = s.head.delimitedRecords + s.rest.delimitedRecords;
     s.notes.widerRecords = s.head.widerRecords + s.rest.widerRecords;
+    s.notes.ordinaryQuotes = s.head.ordinaryQuotes + s.rest.ordinaryQuotes;
     std::vector<LineStarts> segments;
     segments.push_back(std::move(s.head.starts));
     segments.push_back(std::move(s.rest.starts));

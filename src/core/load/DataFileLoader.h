@@ -24,6 +24,9 @@ struct LoadRequest {
     bool quoted = false;
     QString commentPrefix;
     bool headerLine = false;
+    // How many fields a record of the type has (0: not known); with quoting it
+    // tells a stray quote from one that opens a field of several lines.
+    int fields = 0;
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;

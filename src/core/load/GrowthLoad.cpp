@@ -27,8 +27,8 @@ std::size_t fieldsOf(const DataFile& file, std::size_t i, int columns) {
 std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress) {
     const auto* text = dynamic_cast<const FileText*>(&file.text());
     const SplitRule& rule = file.rule();
-    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || rule.literalQuote != kNone ||
-        !rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
+    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || !rule.commentPrefix.isEmpty() ||
+        !rule.delimiter.oneByte())
         return nullptr;
     const FileReader& reader = *text->reader();
     const FileIdentity now = reader.now();
@@ -53,7 +53,8 @@ std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* p
                    file.encoding() == TextEncoding::Utf8,
                    std::size_t(1) << 20};
     scan.run(s.head, progress, go);
-    if ((progress && progress->cancelled()) || !scan.validUtf8)
+    // New text whose quotes need the rule record by record is loaded afresh.
+    if ((progress && progress->cancelled()) || !scan.validUtf8 || s.head.unsure)
         return nullptr;
     s.textEnd = scan.textEnd;
     s.requireAllLines(reader.path(), kMaxLoadableLines - last);

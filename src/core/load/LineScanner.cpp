@@ -45,6 +45,31 @@ std::uint64_t prefixXorOf(std::uint64_t x) {
     return x;
 }
 
+// Whether counting a block's quotes might read them otherwise than the quoting
+// rule does (see OneByteDelimiterScanner). inside is set from each opening quote
+// up to its closing one; boundAtEnd and closedAtEnd tell about the byte before
+// the block, and boundAtEnd is moved on to its last byte.
+inline bool quotesUnsure(const BlockMasks& m, std::uint64_t valid, std::size_t len,
+                         std::uint64_t quotes, std::uint64_t inside, bool breaksInQuotes,
+                         bool& boundAtEnd, bool closedAtEnd) {
+    const std::uint64_t closing = quotes & ~inside;
+    const std::uint64_t opening = quotes & inside;
+    const std::uint64_t bounds = (m.delimiters | m.breaks) & valid & ~quotes;
+    const std::uint64_t last = std::uint64_t(1) << (len - 1);
+    // An opening quote follows a delimiter, a break or the closing quote of a
+    // pair; a closing quote is followed by one of the first two or the opening
+    // quote of a pair (the block's last byte by the next block's first).
+    const std::uint64_t follows = ((bounds | closing) << 1) | std::uint64_t(boundAtEnd);
+    const std::uint64_t followed = (bounds | opening) >> 1;
+    std::uint64_t unsure = (opening & ~follows) | (closing & ~followed & ~last);
+    if (closedAtEnd && !((bounds | opening) & 1))
+        unsure |= 1;
+    if (breaksInQuotes)
+        unsure |= m.breaks & valid & inside;
+    boundAtEnd = ((bounds | closing) & last) != 0;
+    return unsure != 0;
+}
+
 // The scan's steps in plain C++, a byte at a time: the reference every other
 // level is compared with, and the scan on processors other than x86.
 struct PortableOps {
@@ -224,6 +249,7 @@ void OneByteDelimiterScanner<countUtf8, quoted>::start(std::size_t begin) {
     m_field = 1;
     m_pendingStart = begin;
     m_lineOpen = false;
+    m_boundAtEnd = true;
 }
 
 // The scan's loop, built once for each level of the processor, every step
@@ -294,6 +320,10 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     constexpr bool adjusts = countUtf8 || quoted;
     if (from >= to)
         return true;
+    if (quoted && m_delimiter == Quoting::kQuote) {
+        m_out.unsure = true; // quotes that split fields are for the rule to read
+        return false;
+    }
     if (m_pendingStart < to) {
         if (!m_out.addLine(m_pendingStart))
             return false;
@@ -315,6 +345,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     std::size_t lfToSkip = m_lfToSkip;
     std::uint64_t inQuote = m_inQuote;
     bool closedAtEnd = m_closedAtEnd;
+    bool boundAtEnd = m_boundAtEnd;
     bool lineOpen = m_lineOpen;
     bool ok = true;
 
@@ -347,11 +378,15 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
         std::uint64_t quotes = 0;
         if constexpr (quoted) {
             quotes = m.quotes & valid;
-            if (m_literalQuote - block < len)
-                quotes &= ~(std::uint64_t(1) << (m_literalQuote - block));
             // Set from an opening quote up to, not including, its closing one.
             inside = Ops::prefixXor(quotes) ^ inQuote;
             const std::uint64_t closing = quotes & ~inside;
+            if (quotesUnsure(m, valid, len, quotes, inside, m_breaksInQuotesUnsure, boundAtEnd,
+                             closedAtEnd)) {
+                m_out.unsure = true;
+                ok = false;
+                break;
+            }
             hidden |= quotes & ~((closing << 1) | std::uint64_t(closedAtEnd));
             inQuote = std::uint64_t(0) - ((inside >> (len - 1)) & 1);
             closedAtEnd = (closing >> (len - 1)) & 1;
@@ -442,6 +477,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     m_lfToSkip = lfToSkip;
     m_inQuote = inQuote;
     m_closedAtEnd = closedAtEnd;
+    m_boundAtEnd = boundAtEnd;
     m_fourByteAtEnd = fourByteAtEnd;
     m_lineOpen = lineOpen;
     return ok;
@@ -449,6 +485,11 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
 
 template <bool countUtf8, bool quoted>
 void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
+    if (m_inQuote) {
+        // Quoted text left open: which quote is a stray is for the rule to say.
+        m_out.unsure = true;
+        return;
+    }
     if (m_lineOpen) {
         if (m_field > 1 && m_field <= std::size_t(m_columns)) {
             // The last field of the last line, as a break would close it.
@@ -463,13 +504,13 @@ void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
 }
 
 std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
-                                               ScanOutput& out, std::size_t literalQuote) {
+                                               ScanOutput& out, bool breaksInQuotesUnsure) {
     if (quoted && countUtf8)
         return std::make_unique<OneByteDelimiterScanner<true, true>>(nullptr, delimiter, out,
-                                                                     literalQuote);
+                                                                     breaksInQuotesUnsure);
     if (quoted)
         return std::make_unique<OneByteDelimiterScanner<false, true>>(nullptr, delimiter, out,
-                                                                      literalQuote);
+                                                                      breaksInQuotesUnsure);
     if (countUtf8)
         return std::make_unique<OneByteDelimiterScanner<true, false>>(nullptr, delimiter, out);
     return std::make_unique<OneByteDelimiterScanner<false, false>>(nullptr, delimiter, out);
@@ -485,12 +526,13 @@ namespace {
 // Indexes the records of [begin, end), which starts a record and ends the text or
 // before another record, cutting each record the way cells are cut. Progress is
 // reported as bytes scanned; the scan stops when the load is cancelled.
-void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                       TextEncoding encoding, ScanOutput& out, LoadProgress* progress) {
     const int columns = int(out.widest.size());
     std::vector<ByteSpan> spans(static_cast<std::size_t>(columns));
     std::size_t reported = begin;
     std::size_t at = begin;
+    Quoting::ClosingMemo memo;
     while (at < end) {
         if (rule.isComment(text, at, end)) {
             at = lineStartAfter(text, at, end);
@@ -498,7 +540,7 @@ void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, Spli
         }
         if (!out.addLine(at))
             return;
-        const std::size_t stop = recordEndClosingQuotes(text, at, end, rule);
+        const std::size_t stop = recordEnd(text, at, end, rule, nullptr, &memo);
         bool more = false;
         const int count = cutFields(text, {at, stop}, rule, columns, spans.data(), &more);
         for (int n = 1; n <= count; ++n) {
@@ -507,6 +549,7 @@ void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, Spli
                 w, std::int64_t(shownLength(text, spans[std::size_t(n - 1)], rule, encoding)));
         }
         out.countFields(more ? std::size_t(columns) + 1 : std::size_t(count));
+        out.ordinaryQuotes += holdsOrdinaryQuotes(text, {at, stop}, rule);
         at = afterBreak(text, stop, end);
         if (progress && at - reported >= kProgressStep) {
             progress->advance(at - reported);
@@ -523,7 +566,7 @@ template <bool countUtf8, bool quoted>
 void scanOneByte(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                  ScanOutput& out, LoadProgress* progress) {
     OneByteDelimiterScanner<countUtf8, quoted> scanner(text, rule.delimiter.scanByte(), out,
-                                                       rule.literalQuote);
+                                                       rule.fields > 0);
     scanner.start(begin);
     for (std::size_t from = begin; from < end;) {
         const std::size_t to = std::min(end, from + kProgressStep);
@@ -550,7 +593,7 @@ void scanOneByte(const char* text, std::size_t begin, std::size_t end, const Spl
 
 } // namespace
 
-void scanRange(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+void scanRange(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                TextEncoding encoding, bool countUtf8, ScanOutput& out, LoadProgress* progress) {
     try {
         if (rule.delimiter.oneByte() && rule.commentPrefix.isEmpty()) {
@@ -558,7 +601,10 @@ void scanRange(const char* text, std::size_t begin, std::size_t end, SplitRule& 
                 scanOneByte<true>(text, begin, end, rule, out, progress);
             else
                 scanOneByte<false>(text, begin, end, rule, out, progress);
-            return;
+            if (!out.unsure)
+                return;
+            out = out.afresh();
+            out.unsure = true;
         }
         scanAnyDelimiter(text, begin, end, rule, encoding, out, progress);
     } catch (...) {

@@ -24,9 +24,22 @@ struct alignas(64) ScanOutput {
     std::size_t widerRecords = 0;
     std::size_t lineLimit = SIZE_MAX;
     bool tooManyLines = false;
+    // The scan met quotes it cannot read a block at a time (see
+    // OneByteDelimiterScanner) and stopped: the text is to be cut record by record
+    // (scanRange then has done so).
+    bool unsure = false;
+    // Records that hold a quote the quoting rule takes as an ordinary character.
+    std::size_t ordinaryQuotes = 0;
     std::exception_ptr error;
 
     explicit ScanOutput(int columns) : widest(std::size_t(columns), 0) {}
+
+    // An empty output for a scan of the same range afresh.
+    ScanOutput afresh() const {
+        ScanOutput out(int(widest.size()));
+        out.lineLimit = lineLimit;
+        return out;
+    }
 
     // Counts a record that has ended with fields fields.
     void countFields(std::size_t fields) {
@@ -77,16 +90,22 @@ protected:
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
 // (UTF-16 units: continuation bytes do not count, four-byte sequences count two);
 // otherwise a byte is a character. With quoted, double quotes start and end quoted
-// text (see SplitRule) in which delimiters and breaks do not count, found for 64
-// bytes at once; the quote at literalQuote is an ordinary character. Comment lines
-// are not recognised here.
+// text in which delimiters and breaks do not count, found for 64 bytes at once by
+// their count: every quote opening or closing. That reads a text as the quoting
+// rule (Quoting.h) does as long as every quote it takes for an opening one starts
+// a field (or follows a closing one, a pair) and every closing one ends a field
+// (or is followed by an opening one) and the text does not end inside quotes;
+// where the record count decides about quoted text that spans lines
+// (breaksInQuotesUnsure), no line break may be inside quotes either. On the first
+// block where that does not hold the scan stops and says it is unsure
+// (ScanOutput::unsure). Comment lines are not recognised here.
 template <bool countUtf8, bool quoted = false>
 class OneByteDelimiterScanner final : public PieceScanner {
 public:
     OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out,
-                            std::size_t literalQuote = std::size_t(-1))
+                            bool breaksInQuotesUnsure = false)
         : m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
-          m_literalQuote(literalQuote) {
+          m_breaksInQuotesUnsure(breaksInQuotesUnsure) {
         view(text, 0);
     }
 
@@ -104,9 +123,10 @@ private:
     char m_delimiter;
     ScanOutput& m_out;
     int m_columns;
-    std::size_t m_literalQuote;
-    std::uint64_t m_inQuote = 0;       // all ones while inside quotes
-    bool m_closedAtEnd = false;        // the last byte fed was a closing quote
+    bool m_breaksInQuotesUnsure;
+    std::uint64_t m_inQuote = 0; // all ones while inside quotes
+    bool m_closedAtEnd = false;  // the last byte fed was a closing quote
+    bool m_boundAtEnd = true;    // it was a delimiter, a break or a closing quote (or none was fed)
     std::uint64_t m_fourByteAtEnd = 0; // 1 when it was the lead of a four-byte sequence
     std::int64_t m_adjustBase = 0;     // bytes not shown as characters of their own so far
     std::size_t m_fieldStart = 0;
@@ -128,12 +148,11 @@ extern template class OneByteDelimiterScanner<false, true>;
 // quoting, lengths counted in characters of UTF-8 or in bytes. Its text is set
 // with view().
 std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
-                                               ScanOutput& out,
-                                               std::size_t literalQuote = std::size_t(-1));
+                                               ScanOutput& out, bool breaksInQuotesUnsure = false);
 
 // Indexes the records of [begin, end), which starts a record, with the scanner
 // that suits the rule; stops early when the load is cancelled. What it throws is
-// kept in out.error. When the last record is left open by a quote that never
-// closes, that quote becomes the rule's literal quote (see SplitRule).
-void scanRange(const char* text, std::size_t begin, std::size_t end, SplitRule& rule,
+// kept in out.error. Where the block-at-a-time scan is unsure of the quotes, the
+// range is cut record by record instead.
+void scanRange(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                TextEncoding encoding, bool countUtf8, ScanOutput& out, LoadProgress* progress);

@@ -44,32 +44,44 @@ struct MemoryScan {
     bool countUtf8;
     std::size_t parallelThreshold;
 
+    // Where the second range starts: a record start as the quotes' count has it,
+    // which the scans confirm (they are unsure of any other).
     std::size_t split() const {
         if (end - begin < parallelThreshold)
             return end;
         if (!rule.quoted)
             return lineStartAfter(text, begin + (end - begin) / 2, end);
-        // With comments a quote may stand in a comment line: one range then.
-        if (!rule.commentPrefix.isEmpty())
+        // With comments a quote may stand in a comment line, and a delimiter of
+        // more bytes is cut record by record, with no scan to confirm the count:
+        // one range then.
+        if (!rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
             return end;
         const std::size_t middle = begin + (end - begin) / 2;
-        std::size_t quotes = countByte(text + begin, middle - begin, Quoting::kQuote);
-        quotes -= rule.literalQuote >= begin && rule.literalQuote < middle;
-        return Quoting::recordStartAfter(text, middle, end, quotes % 2 != 0, rule.literalQuote);
+        bool inQuote = countByte(text + begin, middle - begin, Quoting::kQuote) % 2 != 0;
+        for (std::size_t p = middle; p < end; ++p) {
+            if (text[p] == Quoting::kQuote)
+                inQuote = !inQuote;
+            else if (!inQuote && (text[p] == '\r' || text[p] == '\n'))
+                return afterBreak(text, p, end);
+        }
+        return end;
     }
 
-    // Scans both ranges; the rule takes the literal quote should the last record
-    // leave one open.
+    // Scans both ranges. Where the first scan was unsure of the quotes, the
+    // second range may not start a record after all: the text is then cut record
+    // by record as one range.
     void run(ScanOutput& head, ScanOutput& rest, LoadProgress* progress) {
         const std::size_t at = split();
-        SplitRule restRule = rule;
         Parallel::inParts(at < end ? 2 : 1, [&](std::size_t part) {
             if (part == 1)
-                return scanRange(text, at, end, restRule, encoding, countUtf8, rest, progress);
+                return scanRange(text, at, end, rule, encoding, countUtf8, rest, progress);
             scanRange(text, begin, at, rule, encoding, countUtf8, head, progress);
         });
-        if (at < end)
-            rule.literalQuote = restRule.literalQuote;
+        if (at < end && head.unsure) {
+            head = head.afresh();
+            rest = rest.afresh();
+            scanRange(text, begin, end, rule, encoding, countUtf8, head, progress);
+        }
     }
 };
 
@@ -104,14 +116,14 @@ std::optional<TextRead> readWhole(const FileReader& file, const LoadRequest& req
 // Where the records start in text [begin, s.textEnd): past comment lines and a
 // header line when there is one, which s then holds.
 std::size_t skipHeader(const char* text, std::size_t begin, Scanned& s) {
-    SplitRule& rule = s.rule; // may take the header's quote that never closes
+    const SplitRule& rule = s.rule;
     const std::size_t textEnd = s.textEnd;
     if (!rule.headerLine)
         return begin;
     while (rule.isComment(text, begin, textEnd))
         begin = lineStartAfter(text, begin, textEnd);
     if (begin < textEnd) {
-        s.header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
+        s.header = {begin, recordEnd(text, begin, textEnd, rule)};
         begin = afterBreak(text, s.header.end, textEnd);
     }
     return begin;
@@ -160,19 +172,12 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
                              request.headerLine, s.encoding);
     if (progress)
         progress->begin(textEnd);
-    SplitRule& rule = s.rule;
-    if (rule.quoted && rule.commentPrefix.isEmpty()) {
-        // A text that ends inside quotes has an odd number of them; its last
-        // quote is then an ordinary character.
-        if (countByte(text + begin, textEnd - begin, Quoting::kQuote) % 2 != 0)
-            rule.literalQuote = Quoting::lastIn(text, begin, textEnd);
-    }
+    s.rule.fields = std::size_t(std::max(0, request.fields));
     begin = skipHeader(text, begin, s);
     s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
     const bool countUtf8 = nonAscii && s.encoding == TextEncoding::Utf8;
-    MemoryScan scan{text, begin, textEnd, rule, s.encoding, countUtf8, request.parallelThreshold};
+    MemoryScan scan{text, begin, textEnd, s.rule, s.encoding, countUtf8, request.parallelThreshold};
     scan.run(s.head, s.rest, progress);
-    rule.literalQuote = scan.rule.literalQuote;
     if (progress && progress->cancelled())
         return std::nullopt;
     for (const ScanOutput* out : {&s.head, &s.rest}) {

@@ -19,9 +19,9 @@ constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
 
 // The first record of a file read in pieces when it is a header line: where
 // the records after it start, or nothing when it is longer than kHeaderRoom or
-// leaves a quote open.
+// its quotes are not settled within it.
 std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, std::size_t size,
-                                    SplitRule& rule, ByteSpan* header, bool* validUtf8) {
+                                    const SplitRule& rule, ByteSpan* header, bool* validUtf8) {
     std::vector<char> start(std::min(size, kHeaderRoom));
     const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
     if (n < 0)
@@ -34,30 +34,14 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
         held = std::size_t(static_cast<const char*>(nul) - start.data());
     if (begin >= held)
         return begin;
-    SplitRule probe = rule;
-    const std::size_t end = recordEndClosingQuotes(start.data(), begin, held, probe);
+    bool reachedEnd = false;
+    const std::size_t end = recordEnd(start.data(), begin, held, rule, &reachedEnd);
     // Past a CR at the end of what was read an LF may follow.
-    if (probe.literalQuote != rule.literalQuote || (!textEndsHere && end + 1 >= held))
+    if (!textEndsHere && (reachedEnd || end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
     *validUtf8 = isValidUtf8(start.data() + begin, end - begin);
     return afterBreak(start.data(), end, held);
-}
-
-// Where the last quote of the file's first end bytes is; kNone when there is none.
-std::size_t lastQuoteIn(const FileReader& file, std::size_t end) {
-    std::vector<char> piece(std::size_t(64) << 10);
-    while (end > 0) {
-        const std::size_t begin = end - std::min(end, piece.size());
-        const std::ptrdiff_t n = file.readAt(begin, piece.data(), end - begin);
-        if (n != std::ptrdiff_t(end - begin))
-            return kNone; // the file has changed since it was read
-        if (const std::size_t quote = Quoting::lastIn(piece.data(), 0, std::size_t(n));
-            quote != Quoting::kNoLiteral)
-            return begin + quote;
-        end = begin;
-    }
-    return kNone;
 }
 
 // One load in pieces, stage by stage: both halves read and scanned at once,
@@ -84,6 +68,9 @@ public:
     // short, whether quotes upset the scans. Throws PlatformError when the file
     // could not be read.
     void noteWhatWasRead();
+    // Whether a scan was unsure of the quotes (see OneByteDelimiterScanner): the
+    // text is then to be cut record by record, in memory.
+    bool unsure() const { return m_unsure; }
     // Whether the scans stand as they are: joined at the seam, and the text all
     // ASCII.
     bool joinAtSeam();
@@ -96,7 +83,7 @@ private:
     std::unique_ptr<PieceScanner> scannerFor(ScanOutput& out) const {
         const char delimiter =
             DelimiterBytes::from(m_request.delimiter, TextEncoding::Utf8).scanByte();
-        return makePieceScanner(delimiter, m_request.quoted, false, out);
+        return makePieceScanner(delimiter, m_request.quoted, false, out, m_request.fields > 0);
     }
     bool cancelled() const { return m_progress && m_progress->cancelled(); }
 
@@ -115,6 +102,7 @@ private:
     bool m_secondStartsRecord = true;
     bool m_quotesHold = true;
     bool m_nonAscii = false;
+    bool m_unsure = false;
 };
 
 bool PieceLoad::readHalves() {
@@ -148,16 +136,16 @@ void PieceLoad::noteWhatWasRead() {
     const bool oddQuotes =
         quoted && (secondCounts ? oddBeforeSecond != m_second.scanner->insideQuotes()
                                 : m_first.oddQuotes(m_file));
-    // A text that ends inside quotes has an odd number of them; its last quote is
-    // then an ordinary character.
-    if (oddQuotes)
-        m_s.rule.literalQuote = lastQuoteIn(m_file, m_s.textEnd);
-    // What was scanned while read holds unless quotes upset it: the text ends
-    // inside quotes, or the second half began inside quotes. A scan stopped by
-    // the line limit counted only some of them.
-    const bool counted = !m_first.feeder.full && !m_second.feeder.full;
+    // A text that ends inside quotes has an odd number of them: which of its
+    // quotes are strays is for the quoting rule to say, record by record. So it is
+    // where a scan from a record start met quotes it cannot read.
     m_secondStartsRecord = !quoted || !m_secondHasLines || !oddBeforeSecond;
-    m_quotesHold = counted && m_secondStartsRecord && !oddQuotes;
+    m_unsure = oddQuotes || m_s.head.unsure || (m_secondStartsRecord && m_s.rest.unsure);
+    // What was scanned while read holds unless quotes upset it: the second half
+    // began inside quotes. A scan stopped by the line limit counted only some of
+    // them.
+    const bool counted = !m_first.feeder.full && !m_second.feeder.full;
+    m_quotesHold = counted && m_secondStartsRecord;
 }
 
 bool PieceLoad::joinAtSeam() {
@@ -170,23 +158,24 @@ bool PieceLoad::joinAtSeam() {
     });
     if (!m_secondHasLines)
         m_s.rest = ScanOutput(int(m_s.head.widest.size()));
-    return !m_nonAscii;
+    m_unsure = m_s.head.unsure;
+    return !m_nonAscii && !m_unsure;
 }
 
 std::optional<Scanned> PieceLoad::readAgain(bool headerUtf8) {
-    const bool splitHolds =
-        m_secondHasLines && m_secondStartsRecord &&
-        (m_s.rule.literalQuote == kNone || m_s.rule.literalQuote >= m_second.firstLine);
+    const bool splitHolds = m_secondHasLines && m_secondStartsRecord;
     const std::size_t at = splitHolds ? m_second.firstLine : m_s.textEnd;
     const std::size_t chunk = m_request.readChunk;
     Scanned again = m_s.withoutScan();
-    if (rescan(m_file, m_begin, at, m_s.rule, m_nonAscii, chunk, m_progress, again) && headerUtf8)
-        return again;
-    if (cancelled())
+    const bool validUtf8 =
+        rescan(m_file, m_begin, at, m_s.rule, m_nonAscii, chunk, m_progress, again);
+    if (cancelled() || again.head.unsure || again.rest.unsure)
         return std::nullopt;
+    if (validUtf8 && headerUtf8)
+        return again;
     if (!m_quotesHold) {
         rescan(m_file, m_begin, at, m_s.rule, false, chunk, m_progress, m_s);
-        if (cancelled())
+        if (cancelled() || m_s.head.unsure || m_s.rest.unsure)
             return std::nullopt;
     }
     m_s.encoding = TextEncoding::Windows1252;
@@ -199,6 +188,7 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
                                         std::size_t textBegin, LoadProgress* progress, Scanned s) {
     s.rule = SplitRule::from(request.delimiter, request.quoted, QString(), request.headerLine,
                              TextEncoding::Utf8);
+    s.rule.fields = std::size_t(std::max(0, request.fields));
     std::size_t begin = textBegin;
     bool headerUtf8 = true; // the records are checked when they are scanned again
     if (request.headerLine) {
@@ -214,7 +204,13 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     if (!load.readHalves())
         return std::nullopt;
     load.noteWhatWasRead();
+    // Where the quotes need the rule record by record, the text is read into
+    // memory and cut so (the caller's other road).
+    if (load.unsure())
+        return std::nullopt;
     if (load.joinAtSeam())
         return s;
+    if (load.unsure())
+        return std::nullopt;
     return load.readAgain(headerUtf8);
 }

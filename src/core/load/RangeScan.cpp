@@ -7,7 +7,7 @@
 
 void RangeScan::run(ScanOutput& out, LoadProgress* progress, const std::atomic<bool>& stop) {
     auto scanner =
-        makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out, rule.literalQuote);
+        makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out, rule.fields > 0);
     RangeReader reader(file, nullptr, begin, end, chunk, progress, stop);
     reader.setStopAtNul(true);
     Feeder feeder{*scanner, begin};

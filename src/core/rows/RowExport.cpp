@@ -123,7 +123,7 @@ private:
         unsigned kinds = kindsIn(text.data(), std::size_t(text.size()));
         if ((kinds & kQuoteByte) && block.rule.quoted) {
             m_unquoted.resize(0);
-            Quoting::visitShown(block.text, b, e, block.rule.literalQuote,
+            Quoting::visitShown(block.text, b, e, block.rule.delimiter.bytes,
                                 [this](char c) { m_unquoted.append(c); });
             text = m_unquoted;
             kinds = kindsIn(text.data(), std::size_t(text.size()));

@@ -1,17 +1,28 @@
 #pragma once
 
 // The quoting rule, in the one place that says what a quote does; everything that
-// cuts records and fields (the scanners' quote masks, the record end, a field's
-// shown text and length, the search for keys) asks here.
+// cuts records and fields (the scanners' checks, the record end, a field's shown
+// text and length) asks here.
 //
-// Every double quote starts or ends quoted text, wherever it stands in a field;
-// inside quoted text two quotes in a row stand for one quote character, and
-// delimiters and line breaks are text. The quotes themselves are not shown.
-// Should the text end inside quotes, its last quote (the one that opened them) is
-// an ordinary character, the literal quote, so that an unclosed quote never
-// swallows the rest of a file.
+// A double quote opens quoted text only where a field starts (after blanks, the
+// spaces and tabs that are not the delimiter). Inside quoted text two quotes in a
+// row stand for one quote character, and a quote closes the text only where the
+// delimiter, a line break or the end follows it (after blanks); delimiters and
+// line breaks inside are text. Every other quote is an ordinary character, so a
+// stray quote in the middle of a field changes nothing. The quotes that open and
+// close are not shown.
 //
-// Text written out (copied cells) is quoted the same way where it has to be.
+// Which quote closes is found by runs: after the opening quote, the first run of
+// quotes that holds an odd number of them and is followed (past blanks) by the
+// delimiter, a break or the end ends with the closing quote; every other run is
+// pairs and ordinary quotes.
+//
+// A quote that opens a field whose text would close only on a later line may be a
+// stray quote rather than the start of a field of several lines: SplitRule's
+// record end decides (see recordEnd there). A record never holds quoted text left
+// open: such a quote is an ordinary character.
+//
+// Text written out (copied cells) is quoted where it has to be.
 
 #include <cstddef>
 #include <cstring>
@@ -21,18 +32,11 @@
 namespace Quoting {
 
 inline constexpr char kQuote = '"';
-// The literal quote's place when there is none.
-inline constexpr std::size_t kNoLiteral = std::size_t(-1);
+inline constexpr std::size_t kNone = std::size_t(-1);
 
-// Whether the byte at p opens or closes quoted text.
-inline bool toggles(const char* text, std::size_t p, std::size_t literal) {
-    return text[p] == kQuote && p != literal;
-}
-
-// Inside quoted text, whether the quote at p and the byte after it (before end)
-// stand for one quote character.
-inline bool doubledAt(const char* text, std::size_t p, std::size_t end, std::size_t literal) {
-    return p + 1 < end && toggles(text, p + 1, literal);
+// A space or tab that is not the delimiter's first byte.
+inline bool isBlank(char c, QByteArrayView delimiter) {
+    return (c == ' ' || c == '\t') && (delimiter.isEmpty() || c != delimiter[0]);
 }
 
 // Whether [begin, end) holds a quote.
@@ -40,34 +44,56 @@ inline bool anyIn(const char* text, std::size_t begin, std::size_t end) {
     return begin < end && std::memchr(text + begin, kQuote, end - begin) != nullptr;
 }
 
-// Where the last quote of [begin, end) is; kNoLiteral when there is none.
-inline std::size_t lastIn(const char* text, std::size_t begin, std::size_t end) {
-    const void* last = begin < end ? memrchr(text + begin, kQuote, end - begin) : nullptr;
-    return last ? std::size_t(static_cast<const char*>(last) - text) : kNoLiteral;
+// Whether a field may end at at: the delimiter, a line break or end follows,
+// past blanks.
+bool fieldMayEndAt(const char* text, std::size_t at, std::size_t end, QByteArrayView delimiter);
+
+// What a search for a closing quote found, kept so that the searches for quotes
+// that open one after another up to the same closing quote (or none) read the
+// text between once, not once each.
+struct ClosingMemo {
+    std::size_t from = kNone; // where that search began
+    std::size_t end = kNone;  // the end it searched up to
+    std::size_t found = kNone;
+};
+
+// Where the quoted text that the quote at open starts closes: the closing quote's
+// place, or kNone when it does not close before end.
+std::size_t closingQuote(const char* text, std::size_t open, std::size_t end,
+                         QByteArrayView delimiter, ClosingMemo* memo = nullptr);
+
+// Where a field that starts at begin opens quoted text: the first byte past its
+// blanks when that is a quote; kNone otherwise.
+inline std::size_t openingQuote(const char* text, std::size_t begin, std::size_t end,
+                                QByteArrayView delimiter) {
+    while (begin < end && isBlank(text[begin], delimiter))
+        ++begin;
+    return begin < end && text[begin] == kQuote ? begin : kNone;
 }
 
-// Calls shown(byte) for each byte the field [begin, end) shows: its quotes
-// dropped and a doubled quote inside quoted text made one.
+// Calls shown(byte) for each byte the field [begin, end) shows: when it is quoted
+// text that closes at its end (blanks aside), the text inside with each doubled
+// quote made one, and the blanks around it; otherwise every byte as it stands.
 template <class Shown>
-void visitShown(const char* text, std::size_t begin, std::size_t end, std::size_t literal,
+void visitShown(const char* text, std::size_t begin, std::size_t end, QByteArrayView delimiter,
                 Shown&& shown) {
-    bool inQuote = false;
-    for (std::size_t p = begin; p < end; ++p) {
-        if (!toggles(text, p, literal)) {
+    const std::size_t open = openingQuote(text, begin, end, delimiter);
+    const std::size_t close = open == kNone ? kNone : closingQuote(text, open, end, delimiter);
+    if (close == kNone) {
+        for (std::size_t p = begin; p < end; ++p)
             shown(text[p]);
-        } else if (inQuote && doubledAt(text, p, end, literal)) {
-            shown(kQuote);
-            ++p;
-        } else {
-            inQuote = !inQuote;
-        }
+        return;
     }
+    for (std::size_t p = begin; p < open; ++p)
+        shown(text[p]);
+    for (std::size_t p = open + 1; p < close; ++p) {
+        shown(text[p]);
+        // A pair shows one quote; a quote left over from a run shows as itself.
+        p += text[p] == kQuote && p + 1 < close && text[p + 1] == kQuote;
+    }
+    for (std::size_t p = close + 1; p < end; ++p)
+        shown(text[p]);
 }
-
-// Where the first record after at starts in [at, end), with at inside quoted
-// text or not; end when none does.
-std::size_t recordStartAfter(const char* text, std::size_t at, std::size_t end, bool inQuote,
-                             std::size_t literal);
 
 // cell as a field of text written out with delimiter between fields: as it is,
 // or in quotes with its quotes doubled when it holds the delimiter, a quote or a

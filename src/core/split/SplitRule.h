@@ -45,8 +45,10 @@ inline ByteSpan trimmedSpan(const char* text, ByteSpan span) {
 // record is a line; with quoting, a line break inside quotes belongs to its field,
 // so a record may span several lines.
 //
-// Quoting, when on, follows the rule in Quoting.h; the rule's literal quote is
-// the quote that never closes, an ordinary character.
+// Quoting, when on, follows the rule in Quoting.h. Where a quote opens a field
+// whose text would close only on a later line, recordEnd decides whether it does
+// (a field of several lines) or the quote is a stray, ordinary character: the
+// type's field count tells them apart, see recordEnd.
 //
 // Comments: a line that starts with the comment prefix, where a record would
 // start, is no record. The header line, when there is one, is the first record.
@@ -55,8 +57,8 @@ struct SplitRule {
     bool quoted = false;
     QByteArray commentPrefix; // in the file's encoding; empty: no comments
     bool headerLine = false;
-    // A quote at this offset is an ordinary character; none by default.
-    std::size_t literalQuote = Quoting::kNoLiteral;
+    // How many fields a record has, when the type says so (0: not known).
+    std::size_t fields = 0;
 
     static SplitRule from(const QString& delimiter, bool quoted, const QString& commentPrefix,
                           bool headerLine, TextEncoding encoding);
@@ -67,24 +69,37 @@ struct SplitRule {
 // Cuts record (begin..end of text, without its final break) into at most
 // maxFields fields, writing their spans (quotes included) to out. Returns how many
 // were cut: 0 when the record holds no delimiter outside quotes. Fields past
-// maxFields are not cut; moreFields tells whether there were any.
+// maxFields are not cut; moreFields tells whether there were any. Quoted text that
+// does not close within the record is no quoted text: its quote is ordinary.
 int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxFields,
               ByteSpan* out, bool* moreFields = nullptr);
+
+// Whether the record holds a quote that is an ordinary character: one that neither
+// opens, closes nor pairs with another inside quoted text.
+bool holdsOrdinaryQuotes(const char* text, ByteSpan record, const SplitRule& rule);
 
 // What a field shows: with quoting, its quotes removed and doubled quotes made one.
 // trim first drops the characters of code 32 or less at both ends of the field.
 QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
                   bool trim);
 
-// Where the record that starts at begin ends: its first line break outside quotes
-// (end when there is none). open tells whether the text ended inside quotes.
+// Where the record that starts at begin ends: its first line break outside quoted
+// text (end when there is none), the text ending at end.
+//
+// A quote that opens a field whose text closes only on a later line opens a field
+// of several lines, unless the text never closes or, when the rule knows how many
+// fields a record has, the line holds exactly that many fields with the quote
+// taken as an ordinary character and either the record of several lines does not
+// or a line up to the closing quote's, read as a record of its own, does too: the
+// quote is then a stray, and the record ends with the line. Either way the record
+// is cut the same by cutFields alone.
+//
+// reachedEnd, when given, is set when the answer depends on where the text ends
+// (the search for a closing quote or for the record's end reached end), so that a
+// caller holding only part of the text knows to read more. memo speeds up the
+// search for closing quotes over many records; it must be used with one text.
 std::size_t recordEnd(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
-                      bool* open = nullptr);
-
-// As recordEnd, but when the text ends inside quotes, the quote that opened them
-// becomes the rule's literal quote and the record ends at a break after all.
-std::size_t recordEndClosingQuotes(const char* text, std::size_t begin, std::size_t end,
-                                   SplitRule& rule);
+                      bool* reachedEnd = nullptr, Quoting::ClosingMemo* memo = nullptr);
 
 // The length of fieldText(text, field, rule, encoding, false) in UTF-16 units,
 // without making it.
@@ -95,5 +110,5 @@ std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
 // each as the shown, trimmed texts of all its fields; a record without the
 // delimiter is one field. At most maxRecords records; the header line, if the
 // rule has one, is the first.
-QList<QStringList> readRecords(QByteArrayView text, SplitRule rule, TextEncoding encoding,
+QList<QStringList> readRecords(QByteArrayView text, const SplitRule& rule, TextEncoding encoding,
                                int maxRecords);
