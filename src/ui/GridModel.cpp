@@ -183,8 +183,16 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     m_file = std::move(file);
     dropCachedRows();
     if (m_order)
-        return; // sorted or picked out: the new records show once that is undone
-    m_shownRows = m_file->lineCount();
+        return; // sorted or picked out: GridOrder extends the order
+    showMoreRows(m_file->lineCount());
+    // The last record before may have been written only in part then.
+    const int last = before > 0 ? viewRow(before - 1) : -1;
+    if (last >= 0 && !m_captions.isEmpty())
+        emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
+}
+
+void GridModel::showMoreRows(std::size_t shownRows) {
+    m_shownRows = shownRows;
     const int rows =
         int(std::min(m_shownRows - m_windowStart, std::size_t(std::max(1, windowRows))));
     if (rows > m_rows) {
@@ -194,10 +202,13 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     } else {
         emit headerDataChanged(Qt::Vertical, 0, std::max(0, m_rows - 1)); // more rows beyond
     }
-    // The last record before may have been written only in part then.
-    const int last = before > 0 ? viewRow(before - 1) : -1;
-    if (last >= 0 && !m_captions.isEmpty())
-        emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
+}
+
+void GridModel::extendOrder(std::shared_ptr<const RowOrder> order) {
+    if (!m_file || !m_order || !order || order->size() < m_order->size())
+        return setOrder(std::move(order));
+    m_order = std::move(order);
+    showMoreRows(m_order->size());
 }
 
 void GridModel::setOrder(std::shared_ptr<const RowOrder> order) {

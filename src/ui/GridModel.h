@@ -81,6 +81,9 @@ public:
     // every record in the file's order. Showing another file drops it.
     void setOrder(std::shared_ptr<const RowOrder> order);
     std::shared_ptr<const RowOrder> order() const { return m_order; }
+    // An order that begins with the rows of the one shown: its other rows are
+    // added after them, the view's current cell and selection left as they are.
+    void extendOrder(std::shared_ptr<const RowOrder> order);
     // The file's record that a shown row (counted among all, not in the window)
     // shows.
     std::size_t recordOf(std::size_t shownRow) const { return recordIn(m_order.get(), shownRow); }
@@ -90,6 +93,9 @@ private:
         return order ? (*order)[shownRow] : shownRow;
     }
     void setRowCount(int shownRows);
+    // shownRows rows shown now, at least as many as before: those added to the
+    // window are told to the view.
+    void showMoreRows(std::size_t shownRows);
     void dropCachedRows();
     const RecordCells& rowCells(std::size_t row) const;
 
