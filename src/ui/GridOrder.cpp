@@ -253,7 +253,8 @@ void GridOrder::grownTaken() {
     } catch (...) {
         // The file could not be read: the notice says what is left out.
     }
-    if (m_growthVersion == m_shownVersion && after && m_model->file()) {
+    const bool current = m_growthVersion == m_shownVersion;
+    if (current && after && m_model->file()) {
         if (m_matches) {
             m_matches = after->matches;
             m_matchedRecords = after->records;
@@ -269,11 +270,14 @@ void GridOrder::grownTaken() {
         } else {
             show(after->shown, after->records);
         }
-    } else if (m_growthVersion == m_shownVersion) {
-        emit shownChanged(); // what is left out is told
+    } else if (current) {
+        emit shownChanged(); // what is left out is told, not tried again until the file grows
     }
-    if (m_growthPending)
-        takeInGrowth(); // what was written meanwhile
+    // What was written meanwhile, or what the rows shown meanwhile leave out.
+    const auto file = m_model->file();
+    if (m_growthPending ||
+        (!current && file && m_model->order() && file->lineCount() > m_shownRecords))
+        takeInGrowth();
 }
 
 bool GridOrder::run(const QString& label, const std::function<bool(LoadProgress&)>& work) {
