@@ -63,16 +63,24 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
 
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (text.isEmpty())
+    // The text is made before the painter is touched: should that throw (no
+    // memory for it), the cell stays empty and the paint goes on.
+    QString shown;
+    const QFontMetrics metrics(option.font);
+    try {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        shown = text.isEmpty() ? QString() : shownText(text, metrics, option.rect.width());
+    } catch (...) {
+        return;
+    }
+    if (shown.isEmpty())
         return;
     painter->save();
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const QFontMetrics metrics(option.font);
     const QPoint baseline(option.rect.left() + kTextLeft, option.rect.top() + 2 + metrics.ascent());
-    painter->drawText(baseline, shownText(text, metrics, option.rect.width()));
+    painter->drawText(baseline, shown);
     painter->restore();
 }
 

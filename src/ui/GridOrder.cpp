@@ -198,6 +198,11 @@ void GridOrder::filterByValue() {
     query.text = m_model->cell(current.row(), current.column());
     query.matchCase = true;
     query.wholeCell = true;
+    if (m_model->cut(current.row(), current.column())) {
+        // Only its start is shown: the cells that hold that.
+        query.text.chop(1);
+        query.wholeCell = false;
+    }
     query.column = current.column();
     m_filterBar->setQuery(query);
     m_filterBar->show();
