@@ -39,9 +39,13 @@ int ColumnFit::captionNeeds(const QHeaderView& header, const QString& caption) {
 }
 
 int ColumnFit::ruleWidth(int length) const {
-    // The header takes no section wider than its maximum (about a million pixels).
+    // The header takes no section wider than its maximum (about a million pixels),
+    // and a cell paints no more than kMostPaintedCharacters: a field longer than
+    // that takes no more room (a section of a million pixels costs the header
+    // half a second a paint).
     const int most = m_grid->horizontalHeader()->maximumSectionSize();
-    return std::min(most, m_zoomed(columnWidthForLength(std::min(length, most / 5))));
+    const int shown = int(std::min<qsizetype>(length, GridDelegate::kMostPaintedCharacters));
+    return std::min(most, m_zoomed(columnWidthForLength(std::min(shown, most / 5))));
 }
 
 void ColumnFit::measureFirstRows() {

@@ -103,8 +103,7 @@ QString GridDelegate::oneLine(const QString& text) {
 }
 
 QString GridDelegate::shownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
-    // No cell is wider than the screen, so a long field is cut before it is laid out.
-    constexpr qsizetype kMostPaintedCharacters = 2000;
+    // A long field is cut before it is laid out.
     const int room = std::max(0, cellWidth - kTextLeft - kTextRight);
     if (text.size() > kMostPaintedCharacters)
         return metrics.elidedText(oneLine(text.left(kMostPaintedCharacters)) + QChar(0x2026),
