@@ -70,6 +70,8 @@ private slots:
             << "a," + QByteArray(40, 'x') + ",c" << 3 << 16 << QList<int>{1} << 3;
         QTest::newRow("a record past what is read")
             << "a,b," + QByteArray(200, 'y') + ",d" << 4 << 16 << QList<int>{2} << 3;
+        QTest::newRow("the columns' fields before the cut")
+            << "a,b," + QByteArray(200, 'y') << 2 << 16 << QList<int>{} << 2;
         QTest::newRow("characters of two bytes at the cut")
             << "a," + QString(30, QChar(0xE9)).toUtf8() + ",c" << 3 << 15 << QList<int>{1} << 2;
         QTest::newRow("a field of a megabyte")

@@ -42,8 +42,9 @@ bool RecordCells::cut(int column) const {
     if (column < 0 || std::size_t(column) >= m_fields.size())
         return false;
     const ByteSpan field = m_fields[std::size_t(column)];
+    // A field that runs to the end of what was read goes on past it.
     return field.end - field.begin > m_cellBytes ||
-           (m_recordCut && std::size_t(column) + 1 == m_fields.size());
+           (m_recordCut && field.end >= std::size_t(m_bytes.size()));
 }
 
 const QString& RecordCells::cell(int column) const {
