@@ -21,8 +21,10 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     m_sortAgain->setToolTip(
         QStringLiteral("Sort the rows again, the records written since among them"));
     m_sortAgain->hide();
-    connect(m_sortAgain, &QPushButton::clicked, this,
-            [this] { runHandler([this] { sort(m_sortColumn, m_direction); }); });
+    connect(m_sortAgain, &QPushButton::clicked, this, [this] {
+        runHandler([this] { sort(m_sortColumn, m_direction); });
+        m_grid->setFocus(Qt::OtherFocusReason); // the button hides once sorted
+    });
     connect(&m_growth, &QFutureWatcherBase::finished, this, &GridOrder::grownTaken);
     QHeaderView* header = m_grid->horizontalHeader();
     // A caption sorts instead of selecting its column.
