@@ -237,36 +237,42 @@ private slots:
     // click of a button; under a filter too.
     void aSortedViewSortsNewRecordsInOnRequest_data() {
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("unfiltered") << QString();
-        QTest::newRow("filtered") << "^[^c]";
+        QTest::addColumn<bool>("filterLater"); // the filter applied after the growth
+        QTest::newRow("unfiltered") << QString() << false;
+        QTest::newRow("filtered") << "^[^c]" << false;
+        QTest::newRow("filtered after the growth") << "^[^c]" << true;
     }
     void aSortedViewSortsNewRecordsInOnRequest() {
         QFETCH(QString, pattern);
+        QFETCH(bool, filterLater);
         const QByteArray start = "b,1\nd,2\nc,3\ncc,0\n", added = "a,4\ne,5\naa,6\nc,7\n";
+        const QString firstPattern = filterLater ? QString() : pattern;
         LogWindow f;
         TfQuorvel& w = f.w;
         QVERIFY(f.show(start));
-        if (!pattern.isEmpty())
-            filter(w, pattern, 0);
+        if (!firstPattern.isEmpty())
+            filter(w, firstPattern, 0);
         QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
-        const QList<QStringList> sortedBefore = sortedByFirst(matching(start, pattern, 0));
-        QCOMPARE(shownRows(w), sortedBefore);
-        w.strgrd->setCurrentIndex(w.gridModel()->index(1, 0));
+        QCOMPARE(shownRows(w), sortedByFirst(matching(start, firstPattern, 0)));
+        w.strgrd->setCurrentIndex(w.gridModel()->index(0, 0));
+        const QStringList current = row(w, 0);
         f.append(added);
-        const QList<QStringList> all = matching(start + added, pattern, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(), all.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(),
+                                  matching(start + added, firstPattern, 0).size(), 5000);
+        if (filterLater)
+            filter(w, pattern, 0);
         // The sorted rows where they were, the new ones after them in file order.
-        const QList<QStringList> later = matching(added, pattern, 0);
-        QCOMPARE(shownRows(w), sortedBefore + later);
-        QCOMPARE(row(w, w.strgrd->currentIndex().row()), sortedBefore[1]);
+        QCOMPARE(shownRows(w),
+                 sortedByFirst(matching(start, pattern, 0)) + matching(added, pattern, 0));
+        QCOMPARE(row(w, w.strgrd->currentIndex().row()), current);
         QVERIFY2(w.lblNotice->text().contains("4 records were written after the rows were sorted"),
                  qPrintable(w.lblNotice->text()));
         auto* sortAgain = w.findChild<QPushButton*>("btnSortAgain");
         QVERIFY(sortAgain && sortAgain->isVisible());
         QTest::mouseClick(sortAgain, Qt::LeftButton);
-        QCOMPARE(shownRows(w), sortedByFirst(all));
-        QCOMPARE(row(w, w.strgrd->currentIndex().row()), sortedBefore[1]);
+        QCOMPARE(shownRows(w), sortedByFirst(matching(start + added, pattern, 0)));
+        QCOMPARE(row(w, w.strgrd->currentIndex().row()), current);
         QVERIFY(sortAgain->isHidden());
         QVERIFY2(!w.lblNotice->text().contains("sorted"), qPrintable(w.lblNotice->text()));
     }
