@@ -1,10 +1,13 @@
 // Benchmark of opening data files through the main window. One file of about
-// 550 lines: every subcommand below is a short function over the same window,
+// 570 lines: every subcommand below is a short function over the same window,
 // timing and memory helpers, and run.sh drives them all through one program.
 //
 //   quorvel_bench generate <file> <lines> <fields> [quoted]
 //       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and
 //       words; with quoted, the words are pairs in double quotes with a comma between
+//   quorvel_bench longline <file> <MiB>
+//       writes one line of that many MiB without a break: a few short fields,
+//       then one field that takes the rest (open it as any other file)
 //   quorvel_bench open <columns>[q] <file> [<file> ...]
 //       opens each file in turn through the main window under a type of that
 //       many columns (q: whose fields may be quoted); prints the time of each open
@@ -131,6 +134,22 @@ int generate(const char* path, long lines, int fields, bool quoted) {
         line += "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
     }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// One line of mebibytes MiB and no break: six short fields, then a long one.
+int longLine(const char* path, long mebibytes) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    const std::string start = "1,alpha,22,bravo,333,charlie,";
+    std::fwrite(start.data(), 1, start.size(), out);
+    std::string piece(std::size_t(1) << 20, 'x');
+    for (std::size_t i = 0; i < piece.size(); i += 64)
+        piece[i] = char('a' + i / 64 % 26);
+    auto left = (std::size_t(mebibytes) << 20) - start.size();
+    for (; left > 0; left -= std::min(left, piece.size()))
+        std::fwrite(piece.data(), 1, std::min(left, piece.size()), out);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
@@ -525,6 +544,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && (argc == 5 || argc == 6))
         return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]), argc == 6);
+    if (mode == "longline" && argc == 4)
+        return longLine(argv[2], std::atol(argv[3]));
     if (mode == "open" && argc >= 4)
         return open(argc, argv);
     if (mode == "follow" && argc == 2)
@@ -545,8 +566,9 @@ int main(int argc, char** argv) {
         return exportBench(argv);
     std::fprintf(
         stderr,
-        "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | open <columns>[q] "
-        "<file>... | load <columns>[q] <file> | follow | warm <MiB> | naive <columns> <file> | "
+        "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | longline <file> <MiB> "
+        "| open <columns>[q] <file>... | load <columns>[q] <file> | follow | warm <MiB> | naive "
+        "<columns> <file> | "
         "find <columns> <file> | copy <file> | order <file> | export <file> <out>\n");
     return 2;
 }

@@ -3,12 +3,12 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow export, all by default)
+# parts: open quoted find order copy naive limited follow export longline, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow export}
+parts=${*:-open quoted find order copy naive limited follow export longline}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
@@ -170,6 +170,23 @@ if wants export; then
         # Shown Rows runs it.
         QT_QPA_PLATFORM=offscreen "$bench" export "$file7" "$out/view.csv" 2>/dev/null |
             sed 's/^/        /'
+    done
+    rm -rf "$out"
+fi
+if wants longline; then
+    # A file of 1 GiB that is one line without a break, against 1 GiB of
+    # ordinary lines, each opened three times in a fresh process: the first
+    # screen of the long line is to cost no more than that of the lines.
+    echo "== 1 GiB in one line without a break, against 1 GiB of ordinary lines"
+    out=$(mktemp -d)
+    "$bench" longline "$out/oneline.csv" 1024
+    "$bench" generate "$out/lines.csv" 11000000 7
+    truncate -s 1G "$out/lines.csv"
+    for file in "$out/oneline.csv" "$out/lines.csv"; do
+        for run in 1 2 3; do
+            cat "$file" >/dev/null
+            printf '    %s\n' "$(QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file" 2>/dev/null)"
+        done
     done
     rm -rf "$out"
 fi

@@ -166,6 +166,12 @@ QString leftOutNotice(std::size_t records) {
         .arg(qulonglong(records));
 }
 
+QString unsortedNotice(std::size_t records) {
+    return QStringLiteral("%L1 records were written after the rows were sorted: they stand at "
+                          "the end, out of order, until the rows are sorted again.")
+        .arg(qulonglong(records));
+}
+
 QString outdatedNotice(FileChange change) {
     switch (change) {
     case FileChange::Replaced:

@@ -46,6 +46,9 @@ QString outdatedNotice(FileChange change);
 // What the notice says of records written after the rows shown were sorted or
 // filtered.
 QString leftOutNotice(std::size_t records);
+// records were written after the rows were sorted: those shown stand after the
+// sorted ones until the rows are sorted again.
+QString unsortedNotice(std::size_t records);
 // What the main window says beside the record count about a file it has loaded:
 // records with more fields than the type's columns, a delimiter found nowhere, a
 // text cut short. Empty when there is nothing to say.

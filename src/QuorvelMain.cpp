@@ -88,7 +88,9 @@ TfQuorvel::TfQuorvel(QWidget* parent)
                                         [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
     m_area = std::make_unique<GridArea>(
-        this, GridArea::Parts{strgrd, lblNotice, btnReload, m_findBar, m_filterBar});
+        this,
+        GridArea::Parts{
+            strgrd, lblNotice, {btnReload, m_order->sortAgainButton()}, m_findBar, m_filterBar});
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
@@ -445,6 +447,8 @@ void TfQuorvel::showNotice(const DataFile* file) {
         notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
     if (const std::size_t leftOut = file ? m_order->recordsLeftOut() : 0)
         notice = (notice + u' ' + QuorvelConst::leftOutNotice(leftOut)).trimmed();
+    if (const std::size_t unsorted = file ? m_order->recordsUnsorted() : 0)
+        notice = (notice + u' ' + QuorvelConst::unsortedNotice(unsorted)).trimmed();
     // A guessed type is news, not a fault: the notice is red only with a fault.
     const bool warning = !notice.isEmpty();
     if (file && m_guess)

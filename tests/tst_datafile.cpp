@@ -2,9 +2,11 @@
 // change while or after they are read, growth. Its scans are compared with plain
 // readings in tst_plainscan and tst_quotedscan.
 
+#include "core/file/RecordCells.h"
 #include "core/load/DataFileLoader.h"
 #include "platform/PlatformError.h"
 #include "TestEnvironment.h"
+#include "ui/GridModel.h"
 #include <cstdio>
 #include <fstream>
 #include <sys/resource.h>
@@ -51,6 +53,64 @@ private slots:
             if (copied != file->lineText(records[k]))
                 QCOMPARE(copied, file->lineText(records[k]));
             QCOMPARE(block->cells(k, 2), file->cells(records[k], 2));
+        }
+    }
+
+    // A cell costs no more than it can show: a long field shows its start and
+    // the mark that it is cut, its tooltip says so, and the fields the record's
+    // read part holds are right; those past it are empty. The oracle is the
+    // record cut whole.
+    void longRecordsShowTheirStartCut_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("cellBytes"); // 0: as the grid reads
+        QTest::addColumn<QList<int>>("cut");
+        QTest::addColumn<int>("readFields"); // the fields the read part holds
+        QTest::newRow("a long field between short ones")
+            << "a," + QByteArray(40, 'x') + ",c" << 3 << 16 << QList<int>{1} << 3;
+        QTest::newRow("a record past what is read")
+            << "a,b," + QByteArray(200, 'y') + ",d" << 4 << 16 << QList<int>{2} << 3;
+        QTest::newRow("the columns' fields before the cut")
+            << "a,b," + QByteArray(200, 'y') << 2 << 16 << QList<int>{} << 2;
+        QTest::newRow("characters of two bytes at the cut")
+            << "a," + QString(30, QChar(0xE9)).toUtf8() + ",c" << 3 << 15 << QList<int>{1} << 2;
+        QTest::newRow("a field of a megabyte")
+            << "a," + QByteArray(1 << 20, 'z') + ",c" << 3 << 0 << QList<int>{1} << 2;
+    }
+    void longRecordsShowTheirStartCut() {
+        QFETCH(QByteArray, record);
+        QFETCH(int, columns);
+        QFETCH(int, cellBytes);
+        QFETCH(QList<int>, cut);
+        QFETCH(int, readFields);
+        TestEnvironment env;
+        const QByteArray text = "first,1,2,3\n" + record + "\nlast,4,5,6\n";
+        const auto file =
+            loadDataFile(LoadRequest(env.writeFile("long.csv", text), QStringLiteral(","), 4));
+        QVERIFY(file && file->lineCount() == 3);
+        const QStringList whole = file->cells(1, columns);
+        const std::size_t bound = cellBytes ? std::size_t(cellBytes) : RecordCells::kCellBytes;
+        const RecordCells cells(*file, 1, columns, bound);
+        GridModel model(columns, 0);
+        model.showFile(file, columns);
+        for (int c = 0; c < columns; ++c) {
+            const QString shown = cells.cell(c);
+            QCOMPARE(cells.cut(c), cut.contains(c));
+            if (cut.contains(c)) {
+                QVERIFY(shown.endsWith(QChar(RecordCells::kCutMark)));
+                QVERIFY(whole[c].startsWith(shown.chopped(1)));
+                QVERIFY(shown.size() > 1 &&
+                        qsizetype(shown.toUtf8().size()) <= qsizetype(bound) + 3);
+                QVERIFY(!shown.contains(QChar(QChar::ReplacementCharacter)));
+            } else {
+                QCOMPARE(shown, c < readFields ? whole[c] : QString());
+            }
+            QCOMPARE(RecordCells(*file, 0, columns, bound).cell(c), file->cells(0, columns)[c]);
+        }
+        if (cellBytes == 0) { // the grid shows the cells so, the cut one's tooltip says it
+            QCOMPARE(model.cell(1, 1), cells.cell(1));
+            QVERIFY(!model.data(model.index(1, 1), Qt::ToolTipRole).toString().isEmpty());
+            QVERIFY(model.data(model.index(1, 0), Qt::ToolTipRole).isNull());
         }
     }
 

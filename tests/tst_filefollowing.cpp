@@ -1,7 +1,8 @@
-// A file changed on disk while the window shows it: growth followed, a file
-// without records or cut at a NUL followed too, and a file written over read
-// again only on the user's word.
+// A file changed on disk while the window shows it: growth followed (under a
+// sort or a filter too), a file without records or cut at a NUL followed too,
+// and a file written over read again only on the user's word.
 
+#include "core/rows/RowFilter.h"
 #include "MainWindowDriver.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -10,10 +11,12 @@
 #include "ui/GridModel.h"
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -47,6 +50,53 @@ struct LogWindow : WindowFixture {
         log.write(bytes);
     }
 };
+
+// Filters the window's rows through the filter bar by a pattern.
+void filter(TfQuorvel& w, const QString& pattern, int column) {
+    QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    RowFilterQuery query;
+    query.text = pattern;
+    query.regularExpression = true;
+    query.column = column;
+    w.filterBar()->setQuery(query);
+    QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
+}
+
+// The records of text (lines of two fields; a line without a comma shows none)
+// with a field that matches pattern, in column or any; every record for no
+// pattern.
+QList<QStringList> matching(const QByteArray& text, const QString& pattern, int column) {
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    QList<QStringList> out;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList cells = QString::fromLatin1(line).split(u',');
+        if (cells.size() == 1)
+            cells = QStringList();
+        cells.resize(2);
+        bool match = false;
+        for (int c = 0; c < cells.size(); ++c)
+            match = match || ((column < 0 || c == column) && re.match(cells[c]).hasMatch());
+        if (pattern.isEmpty() || match)
+            out << cells;
+    }
+    return out;
+}
+
+// rows stably sorted by their first cells.
+QList<QStringList> sortedByFirst(QList<QStringList> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
+    return rows;
+}
+
+QList<QStringList> shownRows(const TfQuorvel& w) {
+    QList<QStringList> out;
+    for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+        out << row(w, r);
+    return out;
+}
 
 } // namespace
 
@@ -131,41 +181,100 @@ private slots:
                  qPrintable(w.lblNotice->text()));
     }
 
-    // Records written after the rows were sorted or filtered are not among
-    // them: the window says how many, and sorting or filtering again takes them in.
-    void aSortedOrFilteredViewSaysWhatItLeavesOut_data() {
-        QTest::addColumn<bool>("sorted");
-        QTest::newRow("sorted") << true;
-        QTest::newRow("filtered") << false;
+    // A filtered view of a growing file takes in the records written since
+    // that match, and only those, the current record kept current. The last
+    // record, written in part before, is tested again as it is now.
+    void aFilteredViewTakesInMatchingRecords_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("added");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("column");
+        QByteArray first, then;
+        for (int i = 0; i < 30; ++i) {
+            first += "x" + QByteArray::number(i) + ",a\n";
+            then += "y" + QByteArray::number(i) + ",ab\n";
+        }
+        QTest::newRow("some match")
+            << QByteArray("b,1\na,2\nc,3\n") << QByteArray("aa,4\nd,5\nba,6\n") << "a" << -1;
+        QTest::newRow("all match") << first << then << "a" << 1;
+        QTest::newRow("none of the new")
+            << QByteArray("b,1\na,2\n") << QByteArray("d,5\ne,6\n") << "a" << 0;
+        QTest::newRow("written in part, comes to match")
+            << QByteArray("a,1\nb,x") << QByteArray("y\n") << "^xy$" << 1;
+        QTest::newRow("written in part, matches still")
+            << QByteArray("b,1\nb,x") << QByteArray("y\nc,3\n") << "x" << 1;
+        QTest::newRow("written in part, no longer matches")
+            << QByteArray("a,1\nb,x") << QByteArray("y\nb,x\n") << "^x$" << 1;
     }
-    void aSortedOrFilteredViewSaysWhatItLeavesOut() {
-        QFETCH(bool, sorted);
+    void aFilteredViewTakesInMatchingRecords() {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, added);
+        QFETCH(QString, pattern);
+        QFETCH(int, column);
         LogWindow f;
         TfQuorvel& w = f.w;
-        QVERIFY(f.show("b,1\na,2\nc,3\n"));
-        if (sorted) {
-            QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                              QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
-            QCOMPARE(row(w, 0), QStringList({"a", "2"}));
-        } else {
-            QTest::keyClick(w.strgrd, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-            w.filterBar()->setQuery("a", -1);
-            QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
-            QCOMPARE(w.gridModel()->rowCount(), 1);
-        }
-        f.append("aa,4\nd,5\n");
-        QTRY_VERIFY_WITH_TIMEOUT(w.lblNotice->text().contains("2 records written since"), 5000);
-        if (sorted) {
-            QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                              QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
-            QCOMPARE(w.gridModel()->rowCount(), 5); // descending now, the new ones in
-            QCOMPARE(row(w, 0), QStringList({"d", "5"}));
-        } else {
-            QTest::keyClick(w.filterBar()->textBox(), Qt::Key_Return);
-            QCOMPARE(w.gridModel()->rowCount(), 2);
-        }
-        QVERIFY2(!w.lblNotice->text().contains("records written since"),
+        QVERIFY(f.show(start));
+        filter(w, pattern, column);
+        QCOMPARE(w.gridModel()->rowCount(), matching(start, pattern, column).size());
+        const QStringList currentBefore = row(w, 0);
+        w.strgrd->setCurrentIndex(w.gridModel()->index(0, 1));
+        f.append(added);
+        const QList<QStringList> expected = matching(start + added, pattern, column);
+        const QString count = QString("%1 of %2 Rows")
+                                  .arg(expected.size())
+                                  .arg(matching(start + added, ".*", -1).size());
+        // The count moves with the file at once, the rows once they are tested.
+        QTRY_VERIFY_WITH_TIMEOUT(w.lblRecCount->text() == count && shownRows(w) == expected, 5000);
+        QCOMPARE(w.lblRecCount->text(), count);
+        QCOMPARE(shownRows(w), expected);
+        if (expected.contains(currentBefore))
+            QCOMPARE(row(w, w.strgrd->currentIndex().row()), currentBefore);
+        QVERIFY2(!w.lblNotice->text().contains("records"), qPrintable(w.lblNotice->text()));
+    }
+
+    // A sorted view of a growing file shows the records written since after
+    // the sorted rows, says they are out of order, and sorts them in on the
+    // click of a button; under a filter too.
+    void aSortedViewSortsNewRecordsInOnRequest_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("filterLater"); // the filter applied after the growth
+        QTest::newRow("unfiltered") << QString() << false;
+        QTest::newRow("filtered") << "^[^c]" << false;
+        QTest::newRow("filtered after the growth") << "^[^c]" << true;
+    }
+    void aSortedViewSortsNewRecordsInOnRequest() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, filterLater);
+        const QByteArray start = "b,1\nd,2\nc,3\ncc,0\n", added = "a,4\ne,5\naa,6\nc,7\n";
+        const QString firstPattern = filterLater ? QString() : pattern;
+        LogWindow f;
+        TfQuorvel& w = f.w;
+        QVERIFY(f.show(start));
+        if (!firstPattern.isEmpty())
+            filter(w, firstPattern, 0);
+        QTest::mouseClick(w.strgrd->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(w.strgrd->columnViewportPosition(0) + 5, 5));
+        QCOMPARE(shownRows(w), sortedByFirst(matching(start, firstPattern, 0)));
+        w.strgrd->setCurrentIndex(w.gridModel()->index(0, 0));
+        const QStringList current = row(w, 0);
+        f.append(added);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gridModel()->rowCount(),
+                                  matching(start + added, firstPattern, 0).size(), 5000);
+        if (filterLater)
+            filter(w, pattern, 0);
+        // The sorted rows where they were, the new ones after them in file order.
+        QCOMPARE(shownRows(w),
+                 sortedByFirst(matching(start, pattern, 0)) + matching(added, pattern, 0));
+        QCOMPARE(row(w, w.strgrd->currentIndex().row()), current);
+        QVERIFY2(w.lblNotice->text().contains("4 records were written after the rows were sorted"),
                  qPrintable(w.lblNotice->text()));
+        auto* sortAgain = w.findChild<QPushButton*>("btnSortAgain");
+        QVERIFY(sortAgain && sortAgain->isVisible());
+        QTest::mouseClick(sortAgain, Qt::LeftButton);
+        QCOMPARE(shownRows(w), sortedByFirst(matching(start + added, pattern, 0)));
+        QCOMPARE(row(w, w.strgrd->currentIndex().row()), current);
+        QVERIFY(sortAgain->isHidden());
+        QVERIFY2(!w.lblNotice->text().contains("sorted"), qPrintable(w.lblNotice->text()));
     }
 
     // A file written over while shown is not read again on its own: the window

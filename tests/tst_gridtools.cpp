@@ -1,3 +1,4 @@
+#include "core/file/RecordCells.h"
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
@@ -179,6 +180,34 @@ private slots:
             action->trigger();
         }
         QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    // A field longer than a cell shows shows its start and the mark that it is
+    // cut, the record's other fields as they are; a record too large to copy is
+    // said so, the others copied.
+    void aLongFieldIsShownCutAndALargeRecordIsNotCopied() {
+        OpenWindow o;
+        const QByteArray longField(100 << 10, 'x');
+        QVERIFY(o.open("Ann," + longField + ",Leeds\r\nBob,Annan,York\r\n"));
+        const GridModel& model = *o.w.gridModel();
+        const QString cut = model.cell(0, 1);
+        QCOMPARE(cut,
+                 QString(qsizetype(RecordCells::kCellBytes), u'x') + QChar(RecordCells::kCutMark));
+        QVERIFY(!model.data(o.index(0, 1), Qt::ToolTipRole).toString().isEmpty());
+        QCOMPARE(model.cell(0, 0), QString("Ann"));
+        QCOMPARE(model.cell(0, 2), QString("Leeds"));
+        const std::size_t most = GridModel::mostCopiedRecordBytes;
+        GridModel::mostCopiedRecordBytes = 50 << 10;
+        QApplication::clipboard()->setText("before");
+        o.select(0, 0, 0, 2);
+        QTest::keyClick(o.w.strgrd, Qt::Key_C, Qt::ControlModifier);
+        o.select(1, 0, 1, 2);
+        QTest::keyClick(o.w.strgrd, Qt::Key_C, Qt::ControlModifier);
+        GridModel::mostCopiedRecordBytes = most;
+        QCOMPARE(o.env.messages.size(), 1);
+        QVERIFY2(o.env.messages[0].text.contains("too large to copy"),
+                 qPrintable(o.env.messages[0].text));
+        QCOMPARE(QApplication::clipboard()->text(), QString("Bob\tAnnan\tYork"));
     }
 
     void aMillionRowsAreCopiedMoreAreRefused() {

@@ -2,11 +2,13 @@
 // delimited files a desktop system ships, loads that fail or are cancelled, a
 // long load's progress, a released file gone, and binary input.
 
+#include "core/file/RecordCells.h"
 #include "core/split/FieldParser.h"
 #include "core/work/LoadProgress.h"
 #include "MainWindowDriver.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 
 #include <algorithm>
@@ -235,11 +237,14 @@ private slots:
         openFile(w, env, data);
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.gridModel()->cell(0, 0), QString("xxx"));
-        QCOMPARE(w.gridModel()->cell(0, 1).size(), (50 << 20) - 4);
+        // The cell shows the start of its field, and that it is cut.
+        QCOMPARE(w.gridModel()->cell(0, 1).size(), qsizetype(RecordCells::kCellBytes) + 1);
         QVERIFY(w.gridModel()->cell(0, 1).startsWith(QChar(0xFF)));
+        QVERIFY(w.gridModel()->cell(0, 1).endsWith(QChar(RecordCells::kCutMark)));
         QVERIFY(!w.strgrd->viewport()->grab().isNull());
+        // As wide as the rule makes a field as long as a cell paints.
         QCOMPARE(w.strgrd->columnWidth(1),
-                 w.strgrd->horizontalHeader()->maximumSectionSize() / 5 * 5);
+                 columnWidthForLength(int(GridDelegate::kMostPaintedCharacters)));
         QVERIFY(env.messages.isEmpty());
     }
 };

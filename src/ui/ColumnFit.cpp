@@ -1,5 +1,6 @@
 #include "ui/ColumnFit.h"
 
+#include "core/file/RecordCells.h"
 #include "core/split/FieldParser.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
@@ -38,9 +39,13 @@ int ColumnFit::captionNeeds(const QHeaderView& header, const QString& caption) {
 }
 
 int ColumnFit::ruleWidth(int length) const {
-    // The header takes no section wider than its maximum (about a million pixels).
+    // The header takes no section wider than its maximum (about a million pixels),
+    // and a cell paints no more than kMostPaintedCharacters: a field longer than
+    // that takes no more room (a section of a million pixels costs the header
+    // half a second a paint).
     const int most = m_grid->horizontalHeader()->maximumSectionSize();
-    return std::min(most, m_zoomed(columnWidthForLength(std::min(length, most / 5))));
+    const int shown = int(std::min<qsizetype>(length, GridDelegate::kMostPaintedCharacters));
+    return std::min(most, m_zoomed(columnWidthForLength(std::min(shown, most / 5))));
 }
 
 void ColumnFit::measureFirstRows() {
@@ -55,11 +60,12 @@ void ColumnFit::measureFirstRows() {
     if (!file || filled == 0)
         return;
     const int rows = std::clamp(kMeasuredCells / filled, 1, kMeasuredRows);
-    const RowBlock block = file->rows(0, std::min<std::size_t>(file->lineCount(), rows));
-    for (std::size_t k = 0; k < block.size(); ++k) {
-        const QStringList cells = block.cells(k, filled);
+    // No more of a record is read than its measured characters can take.
+    const std::size_t rowCount = std::min<std::size_t>(file->lineCount(), std::size_t(rows));
+    for (std::size_t k = 0; k < rowCount; ++k) {
+        const RecordCells cells(*file, k, filled, std::size_t(kMeasuredCharacters) * 4);
         for (int c = 0; c < filled; ++c) {
-            const QString text = GridDelegate::oneLine(cells[c].left(kMeasuredCharacters));
+            const QString text = GridDelegate::oneLine(cells.cell(c).left(kMeasuredCharacters));
             if (text.isEmpty())
                 continue;
             const int advance = int(std::ceil(metrics.horizontalAdvance(text)));

@@ -22,7 +22,6 @@ bool GridArea::eventFilter(QObject* watched, QEvent* event) {
 void GridArea::layOut() {
     QWidget* const grid = m_parts.grid;
     QWidget* const notice = m_parts.notice;
-    QWidget* const reload = m_parts.reload;
     const int width = m_window->width();
     const int margin = grid->x();
     int bottom = m_window->height() - margin;
@@ -32,17 +31,27 @@ void GridArea::layOut() {
         m_parts.findBar->setGeometry(margin, bottom, width - 2 * margin, barHeight);
     }
     // A notice about the file stands in a strip of its own above the grid, the
-    // button that reads the file again at its right when the file has changed.
+    // buttons that act on it at its right.
     int top = m_top;
     if (!notice->isHidden()) {
-        const int reloadWidth = reload->isHidden() ? 0 : reload->sizeHint().width();
-        const int noticeWidth = width - 2 * margin - (reloadWidth ? reloadWidth + margin : 0);
-        const int noticeHeight = std::max(notice->heightForWidth(noticeWidth),
-                                          reloadWidth ? reload->sizeHint().height() : 0);
+        int buttonsWidth = 0, buttonsHeight = 0;
+        for (QWidget* button : m_parts.buttons) {
+            if (button->isHidden())
+                continue;
+            buttonsWidth += button->sizeHint().width() + margin;
+            buttonsHeight = std::max(buttonsHeight, button->sizeHint().height());
+        }
+        const int noticeWidth = width - 2 * margin - buttonsWidth;
+        const int noticeHeight = std::max(notice->heightForWidth(noticeWidth), buttonsHeight);
         notice->setGeometry(margin, top, noticeWidth, noticeHeight);
-        if (reloadWidth)
-            reload->setGeometry(width - margin - reloadWidth, top, reloadWidth,
-                                reload->sizeHint().height());
+        int left = margin + noticeWidth;
+        for (QWidget* button : m_parts.buttons) {
+            if (button->isHidden())
+                continue;
+            const QSize size = button->sizeHint();
+            button->setGeometry(left + margin, top, size.width(), size.height());
+            left += size.width() + margin;
+        }
         top += noticeHeight + margin / 2;
     }
     if (!m_parts.filterBar->isHidden()) {

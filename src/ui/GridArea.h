@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 class QWidget;
 
 // The part of the main window below its controls: the find bar along the
-// bottom; along the top a notice about the file, with the button that reads it
-// again at its right, and the filter bar under them; the grid in the room left.
+// bottom; along the top a notice about the file, with the buttons that act on
+// it at its right (the one that reads the file again, the one that sorts its rows
+// again), and the filter bar under them; the grid in the room left.
 // Laid out afresh as the window is resized and as a bar opens or closes.
 class GridArea : public QObject {
 public:
     struct Parts {
         QWidget* grid;
         QWidget* notice;
-        QWidget* reload;
+        std::vector<QWidget*> buttons; // beside the notice, those not hidden
         QWidget* findBar;
         QWidget* filterBar;
     };

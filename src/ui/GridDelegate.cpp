@@ -63,16 +63,24 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
 
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (text.isEmpty())
+    // The text is made before the painter is touched: should that throw (no
+    // memory for it), the cell stays empty and the paint goes on.
+    QString shown;
+    const QFontMetrics metrics(option.font);
+    try {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        shown = text.isEmpty() ? QString() : shownText(text, metrics, option.rect.width());
+    } catch (...) {
+        return;
+    }
+    if (shown.isEmpty())
         return;
     painter->save();
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const QFontMetrics metrics(option.font);
     const QPoint baseline(option.rect.left() + kTextLeft, option.rect.top() + 2 + metrics.ascent());
-    painter->drawText(baseline, shownText(text, metrics, option.rect.width()));
+    painter->drawText(baseline, shown);
     painter->restore();
 }
 
@@ -95,8 +103,7 @@ QString GridDelegate::oneLine(const QString& text) {
 }
 
 QString GridDelegate::shownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
-    // No cell is wider than the screen, so a long field is cut before it is laid out.
-    constexpr qsizetype kMostPaintedCharacters = 2000;
+    // A long field is cut before it is laid out.
     const int room = std::max(0, cellWidth - kTextLeft - kTextRight);
     if (text.size() > kMostPaintedCharacters)
         return metrics.elidedText(oneLine(text.left(kMostPaintedCharacters)) + QChar(0x2026),

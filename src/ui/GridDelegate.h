@@ -22,6 +22,8 @@ public:
 
     static constexpr int kTextLeft = 5;
     static constexpr int kTextRight = 4; // room kept between the text and the right edge
+    // No cell is wider than the screen: a cell paints no more characters than these.
+    static constexpr qsizetype kMostPaintedCharacters = 2000;
 
     // What a line break inside a field shows as: rows keep one height, which the
     // grid's scrolling through millions of rows counts on, so a field's lines are

@@ -1,5 +1,9 @@
 #include "ui/GridModel.h"
 
+#include "platform/PlatformError.h"
+
+#include <QLocale>
+
 GridModel::GridModel(int columns, int rows, QObject* parent)
     : QAbstractTableModel(parent), m_shownRows(std::size_t(std::max(0, rows))),
       m_rows(std::clamp(rows, 0, std::max(1, windowRows))) {
@@ -64,7 +68,15 @@ QString GridModel::cell(int row, int column) const {
 RowCells GridModel::rowReader() const {
     return [file = m_file, order = m_order, filled = m_filledColumns,
             columns = columnCount()](qsizetype row) {
-        QStringList cells = file ? file->cells(recordIn(order.get(), row), filled) : QStringList();
+        const std::size_t record = recordIn(order.get(), std::size_t(row));
+        if (file && record < file->lineCount() && file->recordBytes(record) > mostCopiedRecordBytes)
+            throw PlatformError(
+                QStringLiteral("Row %L1 holds a record of %2, too large to copy: at most %3 a "
+                               "record can be copied.")
+                    .arg(qulonglong(row) + 1)
+                    .arg(QLocale().formattedDataSize(qint64(file->recordBytes(record))),
+                         QLocale().formattedDataSize(qint64(mostCopiedRecordBytes))));
+        QStringList cells = file ? file->cells(record, filled) : QStringList();
         cells.resize(columns);
         return cells;
     };
@@ -73,13 +85,32 @@ RowCells GridModel::rowReader() const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const QString text = cell(index.row(), index.column());
+    // Painting goes on whatever reading the row throws: the cell shows nothing.
+    try {
+        return cellData(index.row(), index.column(), role);
+    } catch (...) {
+        return {};
+    }
+}
+
+QVariant GridModel::cellData(int row, int column, int role) const {
+    const QString text = cell(row, column);
     if (role == Qt::DisplayRole)
         return text;
+    if (cut(row, column))
+        return QStringLiteral("Only the start of this field is shown: its first %L1 bytes, "
+                              "or as far as its record was read.")
+            .arg(qulonglong(RecordCells::kCellBytes));
     // A field of several lines, shown on one, shows them in its tooltip.
     if (text.contains(u'\n') || text.contains(u'\r'))
         return text;
     return {};
+}
+
+bool GridModel::cut(int row, int column) const {
+    if (!m_file || row < 0 || row >= m_rows || column < 0 || column >= m_filledColumns)
+        return false;
+    return rowCells(shownRow(row)).cut(column);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -183,8 +214,16 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     m_file = std::move(file);
     dropCachedRows();
     if (m_order)
-        return; // sorted or picked out: the new records show once that is undone
-    m_shownRows = m_file->lineCount();
+        return; // sorted or picked out: GridOrder extends the order
+    showMoreRows(m_file->lineCount());
+    // The last record before may have been written only in part then.
+    const int last = before > 0 ? viewRow(before - 1) : -1;
+    if (last >= 0 && !m_captions.isEmpty())
+        emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
+}
+
+void GridModel::showMoreRows(std::size_t shownRows) {
+    m_shownRows = shownRows;
     const int rows =
         int(std::min(m_shownRows - m_windowStart, std::size_t(std::max(1, windowRows))));
     if (rows > m_rows) {
@@ -194,10 +233,13 @@ void GridModel::showGrownFile(std::shared_ptr<const DataFile> file) {
     } else {
         emit headerDataChanged(Qt::Vertical, 0, std::max(0, m_rows - 1)); // more rows beyond
     }
-    // The last record before may have been written only in part then.
-    const int last = before > 0 ? viewRow(before - 1) : -1;
-    if (last >= 0 && !m_captions.isEmpty())
-        emit dataChanged(index(last, 0), index(last, int(m_captions.size()) - 1));
+}
+
+void GridModel::extendOrder(std::shared_ptr<const RowOrder> order) {
+    if (!m_file || !m_order || !order || order->size() < m_order->size())
+        return setOrder(std::move(order));
+    m_order = std::move(order);
+    showMoreRows(m_order->size());
 }
 
 void GridModel::setOrder(std::shared_ptr<const RowOrder> order) {

@@ -45,8 +45,10 @@ public:
     // invalid.
     void moveWindow(std::size_t start);
 
-    // The cell of a view row.
+    // The cell of a view row: no more than RecordCells makes of it, ending in
+    // RecordCells::kCutMark when cut short (which cut tells, and its tooltip).
     QString cell(int row, int column) const;
+    bool cut(int row, int column) const;
     QString caption(int column) const { return m_captions.value(column); }
     const QStringList& captions() const { return m_captions; }
     void setCaption(int column, const QString& text);
@@ -71,8 +73,10 @@ public:
     void showGrownFile(std::shared_ptr<const DataFile> file);
 
     // Every cell of a shown row (counted among all, not in the window), for work
-    // on another thread: it holds the file, not the model.
+    // on another thread: it holds the file, not the model. A record of more than
+    // mostCopiedRecordBytes throws PlatformError instead of being read whole.
     RowCells rowReader() const;
+    static inline std::size_t mostCopiedRecordBytes = std::size_t(64) << 20;
 
     std::shared_ptr<const DataFile> file() const { return m_file; }
     int filledColumns() const { return m_filledColumns; }
@@ -81,6 +85,9 @@ public:
     // every record in the file's order. Showing another file drops it.
     void setOrder(std::shared_ptr<const RowOrder> order);
     std::shared_ptr<const RowOrder> order() const { return m_order; }
+    // An order that begins with the rows of the one shown: its other rows are
+    // added after them, the view's current cell and selection left as they are.
+    void extendOrder(std::shared_ptr<const RowOrder> order);
     // The file's record that a shown row (counted among all, not in the window)
     // shows.
     std::size_t recordOf(std::size_t shownRow) const { return recordIn(m_order.get(), shownRow); }
@@ -89,7 +96,11 @@ private:
     static std::size_t recordIn(const RowOrder* order, std::size_t shownRow) {
         return order ? (*order)[shownRow] : shownRow;
     }
+    QVariant cellData(int row, int column, int role) const;
     void setRowCount(int shownRows);
+    // shownRows rows shown now, at least as many as before: those added to the
+    // window are told to the view.
+    void showMoreRows(std::size_t shownRows);
     void dropCachedRows();
     const RecordCells& rowCells(std::size_t row) const;
 

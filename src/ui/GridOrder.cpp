@@ -7,13 +7,25 @@
 #include "ui/GridModel.h"
 #include "ui/RowWindow.h"
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <QAction>
 #include <QHeaderView>
 #include <QTableView>
 
 GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, RowWindow* rows)
-    : QObject(grid), m_grid(grid), m_model(model), m_rows(rows), m_filterBar(filterBar) {
+    : QObject(grid), m_grid(grid), m_model(model), m_rows(rows), m_filterBar(filterBar),
+      m_sortAgain(new QPushButton(QStringLiteral("Sort &Again"), grid->parentWidget())) {
+    m_sortAgain->setObjectName(QStringLiteral("btnSortAgain"));
+    m_sortAgain->setToolTip(
+        QStringLiteral("Sort the rows again, the records written since among them"));
+    m_sortAgain->hide();
+    connect(m_sortAgain, &QPushButton::clicked, this, [this] {
+        runHandler([this] { sort(m_sortColumn, m_direction); });
+        m_grid->setFocus(Qt::OtherFocusReason); // the button hides once sorted
+    });
+    connect(&m_growth, &QFutureWatcherBase::finished, this, &GridOrder::grownTaken);
     QHeaderView* header = m_grid->horizontalHeader();
     // A caption sorts instead of selecting its column.
     header->disconnect(SIGNAL(sectionPressed(int)), m_grid);
@@ -70,6 +82,10 @@ void GridOrder::offerColumns() {
 }
 
 void GridOrder::reset() {
+    ++m_shownVersion;
+    if (m_growthProgress)
+        m_growthProgress->cancel();
+    m_sortAgain->hide();
     m_sorted.reset();
     m_matches.reset();
     m_sortColumn = -1;
@@ -101,21 +117,25 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     if (!file || !direction) {
         m_sorted.reset();
         m_sortColumn = -1;
-        show(shownFor(nullptr, m_matches, file ? file->lineCount() : 0));
+        show(m_matches, m_matches ? m_matchedRecords : file ? file->lineCount() : 0);
         showSortIndicator();
         return true;
     }
     const int columns = m_model->filledColumns();
     const std::size_t records = file->lineCount();
-    const Order matches = m_matches;
-    Order sorted, shown;
+    // Records written since the filter was applied are tested first.
+    const ShownRows filtered{m_matches, m_matches, m_matchedRecords};
+    const std::optional<RowFilterQuery> query = m_matches ? std::optional(m_query) : std::nullopt;
+    Order sorted, shown, matches;
     const bool done =
         run(QStringLiteral("Sorting %L1 rows ...").arg(records), [&](LoadProgress& p) {
-            auto order = sortRows(*file, columns, column, *direction, &p);
+            const auto grown = grownRows(*file, columns, query, filtered, &p);
+            auto order = grown ? sortRows(*file, columns, column, *direction, &p) : std::nullopt;
             if (!order)
                 return false;
+            matches = grown->matches;
             sorted = std::make_shared<const RowOrder>(std::move(*order));
-            shown = shownFor(sorted, matches, records);
+            shown = shownFor(sorted, records, matches, records);
             return true;
         });
     if (!done) {
@@ -126,7 +146,11 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     m_direction = *direction;
     m_sorted = sorted;
     m_sortedRecords = records;
-    show(shown);
+    if (m_matches) {
+        m_matches = matches;
+        m_matchedRecords = records;
+    }
+    show(shown, records);
     showSortIndicator();
     return true;
 }
@@ -146,6 +170,7 @@ bool GridOrder::applyFilter() {
     const int columns = m_model->filledColumns();
     const std::size_t records = file->lineCount();
     const Order sorted = m_sorted;
+    const std::size_t sortedRecords = m_sortedRecords;
     Order matches, shown;
     const bool done =
         run(QStringLiteral("Filtering %L1 rows ...").arg(records), [&](LoadProgress& p) {
@@ -153,15 +178,16 @@ bool GridOrder::applyFilter() {
             if (!found)
                 return false;
             matches = std::make_shared<const RowOrder>(std::move(*found));
-            shown = shownFor(sorted, matches, records);
+            shown = shownFor(sorted, sortedRecords, matches, records);
             return true;
         });
     if (!done)
         return false;
+    m_query = query;
     m_matches = matches;
     m_matchedRecords = records;
     m_filterBar->setStatus(matches->empty() ? QStringLiteral("No row matches") : QString());
-    show(shown);
+    show(shown, records);
     return true;
 }
 
@@ -174,6 +200,11 @@ void GridOrder::filterByValue() {
     query.text = m_model->cell(current.row(), current.column());
     query.matchCase = true;
     query.wholeCell = true;
+    if (m_model->cut(current.row(), current.column())) {
+        // Only its start is shown: the cells that hold that.
+        query.text.chop(1);
+        query.wholeCell = false;
+    }
     query.column = current.column();
     m_filterBar->setQuery(query);
     m_filterBar->show();
@@ -185,19 +216,75 @@ void GridOrder::clearFilter() {
     if (!m_matches)
         return;
     m_matches.reset();
-    show(m_sorted);
+    const std::size_t records = m_model->file() ? m_model->file()->lineCount() : 0;
+    show(shownFor(m_sorted, m_sortedRecords, nullptr, records), records);
 }
 
 std::size_t GridOrder::recordsLeftOut() const {
     const auto file = m_model->file();
-    if (!file || !m_model->order())
+    if (!file || !m_model->order() || m_growth.isRunning())
         return 0;
-    std::size_t ordered = file->lineCount();
-    if (m_sorted)
-        ordered = std::min(ordered, m_sortedRecords);
-    if (m_matches)
-        ordered = std::min(ordered, m_matchedRecords);
-    return file->lineCount() - ordered;
+    return file->lineCount() - std::min(file->lineCount(), m_shownRecords);
+}
+
+std::size_t GridOrder::recordsUnsorted() const {
+    if (!m_model->file() || !m_sorted)
+        return 0;
+    return m_shownRecords - std::min(m_shownRecords, m_sortedRecords);
+}
+
+void GridOrder::takeInGrowth() {
+    const auto file = m_model->file();
+    const Order shown = m_model->order();
+    if (m_growth.isRunning()) {
+        m_growthPending = true; // taken in once this is done
+        return;
+    }
+    m_growthPending = false;
+    if (!file || !shown)
+        return;
+    const ShownRows before{m_matches, shown, m_shownRecords};
+    const std::optional<RowFilterQuery> query = m_matches ? std::optional(m_query) : std::nullopt;
+    m_growthVersion = m_shownVersion;
+    m_growthProgress = std::make_shared<LoadProgress>();
+    m_growth.setFuture(startWatchedWork(
+        [file, columns = m_model->filledColumns(), query, before, progress = m_growthProgress] {
+            return grownRows(*file, columns, query, before, progress.get());
+        }));
+}
+
+void GridOrder::grownTaken() {
+    std::optional<ShownRows> after;
+    try {
+        after = m_growth.result();
+    } catch (...) {
+        // The file could not be read: the notice says what is left out.
+    }
+    const bool current = m_growthVersion == m_shownVersion;
+    if (current && after && m_model->file()) {
+        if (m_matches) {
+            m_matches = after->matches;
+            m_matchedRecords = after->records;
+        }
+        if (after->extends) {
+            const bool atEnd = m_rows->atEnd();
+            m_shownRecords = after->records;
+            m_model->extendOrder(after->shown);
+            m_sortAgain->setVisible(recordsUnsorted() > 0);
+            emit shownChanged();
+            if (atEnd)
+                m_rows->showEnd();
+        } else {
+            show(after->shown, after->records);
+        }
+    } else if (current) {
+        emit shownChanged(); // what is left out is told, not tried again until the file grows
+    }
+    // What was written meanwhile, or what the rows shown meanwhile leave out.
+    const auto file = m_model->file();
+    if (m_growthPending ||
+        (!current && file && m_model->order() && file->lineCount() > m_shownRecords))
+        takeInGrowth();
 }
 
 bool GridOrder::run(const QString& label, const std::function<bool(LoadProgress&)>& work) {
@@ -207,14 +294,34 @@ bool GridOrder::run(const QString& label, const std::function<bool(LoadProgress&
     return runWithProgress(m_grid, label, progress, [&work, &progress] { return work(progress); });
 }
 
-GridOrder::Order GridOrder::shownFor(const Order& sorted, const Order& matches,
-                                     std::size_t records) {
-    if (!sorted || !matches)
-        return sorted ? sorted : matches;
-    return std::make_shared<const RowOrder>(shownOf(*sorted, *matches, records));
+GridOrder::Order GridOrder::shownFor(const Order& sorted, std::size_t sortedRecords,
+                                     const Order& matches, std::size_t records) {
+    if (!sorted)
+        return matches;
+    if (!matches && sortedRecords >= records)
+        return sorted;
+    RowOrder shown = matches ? shownOf(*sorted, *matches, records) : joined(*sorted, {}, records);
+    // Records written after the sort follow in file order.
+    RowOrder later(records);
+    if (matches) {
+        for (std::size_t row = matches->rowNear(sortedRecords); row < matches->size(); ++row) {
+            if ((*matches)[row] >= sortedRecords)
+                later.push((*matches)[row]);
+        }
+    } else {
+        for (std::size_t record = sortedRecords; record < records; ++record)
+            later.push(record);
+    }
+    shown.append(std::move(later));
+    return std::make_shared<const RowOrder>(std::move(shown));
 }
 
-void GridOrder::show(Order order) {
+void GridOrder::show(Order order, std::size_t records) {
+    ++m_shownVersion;
+    if (m_growthProgress)
+        m_growthProgress->cancel();
+    m_shownRecords = records;
+    m_sortAgain->setVisible(recordsUnsorted() > 0);
     const std::optional<CellPosition> current = m_rows->current();
     const std::optional<std::size_t> record =
         current ? std::optional(m_model->recordOf(current->row)) : std::nullopt;

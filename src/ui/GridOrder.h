@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rows/GrownRows.h"
 #include "core/rows/RowFilter.h"
 #include "core/rows/RowOrder.h"
 #include "core/rows/RowSort.h"
@@ -7,19 +8,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QFutureWatcher>
 #include <QObject>
 
 class RowWindow;
 class FilterBar;
 class GridModel;
 class LoadProgress;
+class QPushButton;
 class QTableView;
 
 // Which records the grid shows and in what order: a click on a caption, or
 // Ctrl+Shift+S on a cell, sorts by that column, ascending, then descending, then
 // in the file's order again; the
 // filter bar picks records out. Both work on a thread of their own behind a
-// progress dialog; the current record stays current.
+// progress dialog; the current record stays current. When the file grows, the
+// records written since join the rows shown once the filter in force has tested
+// them (off the GUI thread); under a sort they stand after the sorted rows, out
+// of order, and a button sorts again.
 class GridOrder : public QObject {
     Q_OBJECT
 public:
@@ -49,9 +55,17 @@ public:
     void filterByValue();
     void clearFilter();
     bool filtered() const { return m_matches != nullptr; }
-    // How many of the file's records were written after the rows shown were
-    // sorted or filtered: they are not among them until that is done again.
+    // The file shown has grown (GridModel::showGrownFile): its new records are
+    // tested and join the rows shown, the rows there before keeping their places.
+    void takeInGrowth();
+    // How many of the file's records written since the rows were sorted or
+    // filtered are not yet among them: none while they are being taken in.
     std::size_t recordsLeftOut() const;
+    // How many records were written after the rows were sorted: those shown
+    // stand after the others, out of order.
+    std::size_t recordsUnsorted() const;
+    // Sorts the rows again as they are sorted; shown while some are out of order.
+    QPushButton* sortAgainButton() const { return m_sortAgain; }
 
 signals:
     // The rows shown have changed: the record count is told again.
@@ -63,10 +77,14 @@ private:
     // Runs work on a thread of its own behind a progress dialog; false when it
     // was cancelled.
     bool run(const QString& label, const std::function<bool(LoadProgress&)>& work);
-    // The rows shown for a sort and a filter.
-    static Order shownFor(const Order& sorted, const Order& matches, std::size_t records);
-    // Shows order, the current record kept current where it is shown.
-    void show(Order order);
+    // The rows shown for a sort of sortedRecords and a filter, of the file's
+    // records: those written after the sort follow the sorted ones.
+    static Order shownFor(const Order& sorted, std::size_t sortedRecords, const Order& matches,
+                          std::size_t records);
+    // Shows order, chosen from the file's first records, the current record
+    // kept current where it is shown.
+    void show(Order order, std::size_t records);
+    void grownTaken();
     void showSortIndicator();
     void offerColumns();
 
@@ -78,6 +96,16 @@ private:
     Order m_matches; // the records the filter picks out, in file order; none unfiltered
     std::size_t m_sortedRecords = 0;  // the file's records when it was sorted
     std::size_t m_matchedRecords = 0; // and when it was filtered
+    std::size_t m_shownRecords = 0;   // the records the rows shown were chosen from
+    RowFilterQuery m_query;           // the filter in force
+    QPushButton* m_sortAgain;
+    // Growth being taken in, and the order shown when it began: a result for
+    // rows shown no longer is dropped.
+    QFutureWatcher<std::optional<ShownRows>> m_growth;
+    std::shared_ptr<LoadProgress> m_growthProgress;
+    unsigned m_shownVersion = 0;
+    unsigned m_growthVersion = 0;
+    bool m_growthPending = false; // the file grew again meanwhile
     int m_sortColumn = -1;
     SortDirection m_direction = SortDirection::Ascending;
 };

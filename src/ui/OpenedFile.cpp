@@ -42,6 +42,7 @@ void OpenedFile::showGrown(std::shared_ptr<const DataFile> file) {
     const bool atEnd = m_parts.rows->atEnd();
     const auto before = m_parts.model->file();
     m_parts.model->showGrownFile(file);
+    m_parts.order->takeInGrowth(); // a sorted or filtered view takes in its new records
     emit grown(before, file);
     if (atEnd)
         m_parts.rows->showEnd();

@@ -135,6 +135,44 @@ RowBlock DataFile::rows(std::size_t first, std::size_t count) const {
     return rowsInto(first, count, nullptr);
 }
 
+namespace {
+
+// How many of text's size bytes hold whole UTF-8 characters: a sequence cut at
+// the end is left out.
+std::size_t wholeCharacters(const char* text, std::size_t size) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+RowBlock DataFile::recordHead(std::size_t i, std::size_t maxBytes, bool* cut) const {
+    if (cut)
+        *cut = false;
+    const auto [start, next] =
+        i < m_lineCount ? startAndNext(i) : std::pair<std::size_t, std::size_t>();
+    if (i >= m_lineCount || next - start <= maxBytes)
+        return rows(i, 1);
+    RowBlock block = blockOf(start, start + maxBytes);
+    block.first = i;
+    std::size_t held = std::min(block.piece.size, maxBytes);
+    if (m_encoding == TextEncoding::Utf8)
+        held = wholeCharacters(block.text, held);
+    // The break is past what was read, unless comment lines follow the record.
+    const std::size_t end =
+        m_rule.commentPrefix.isEmpty() ? held : recordEnd(block.text, 0, held, block.rule);
+    block.records.push_back({0, end});
+    if (cut)
+        *cut = end >= held;
+    return block;
+}
+
 RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<char>* buffer) const {
     const std::size_t last =
         first < m_lineCount ? first + std::min(count, m_lineCount - first) : first;

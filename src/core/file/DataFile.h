@@ -71,6 +71,12 @@ public:
     QString lineText(std::size_t i) const;
     // Where record i starts in the text, without reading it.
     std::size_t recordStart(std::size_t i) const { return startAndNext(i).first; }
+    // The bytes record i takes in the text, its break (and comment lines after
+    // it) included, without reading it.
+    std::size_t recordBytes(std::size_t i) const {
+        const auto [start, next] = startAndNext(i);
+        return next - start;
+    }
 
     // Cells 1..columns of line i: the fields, trimmed; empty strings for fields
     // the line does not have (all of them for a line without the delimiter).
@@ -97,6 +103,9 @@ public:
 
     // Records first..first+count-1 (fewer at the file's end) as one block.
     RowBlock rows(std::size_t first, std::size_t count) const;
+    // Record i as a block of its own, read no further than its first maxBytes
+    // bytes (back to a whole character): cut tells whether it goes on past them.
+    RowBlock recordHead(std::size_t i, std::size_t maxBytes, bool* cut = nullptr) const;
     // The records numbered records[0..count), in that order, as one block whose
     // text is their bytes copied into buffer through copier (see
     // TextSource::rangeCopier); fastest with the numbers ascending. Nothing when

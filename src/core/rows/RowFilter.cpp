@@ -131,16 +131,24 @@ QString filterError(const RowFilterQuery& query) {
 
 std::optional<RowOrder> filterRows(const DataFile& file, int columns, const RowFilterQuery& query,
                                    LoadProgress* progress) {
-    const std::size_t records = file.lineCount();
+    return filterRecords(file, columns, query, 0, file.lineCount(), progress);
+}
+
+std::optional<RowOrder> filterRecords(const DataFile& file, int columns,
+                                      const RowFilterQuery& query, std::size_t first,
+                                      std::size_t last, LoadProgress* progress) {
+    last = std::min(last, file.lineCount());
+    first = std::min(first, last);
+    const std::size_t records = last - first;
     if (!filterError(query).isEmpty())
-        return RowOrder(records);
+        return RowOrder(file.lineCount());
     if (progress)
         progress->begin(std::max<std::size_t>(1, records));
     const std::size_t parts = Parallel::threadsFor(records, 4096, true);
     std::vector<std::optional<RowOrder>> found(parts);
     Parallel::inParts(parts, [&](std::size_t part) {
-        const std::size_t first = records * part / parts, last = records * (part + 1) / parts;
-        found[part] = matchesIn(file, columns, query, first, last, progress);
+        found[part] = matchesIn(file, columns, query, first + records * part / parts,
+                                first + records * (part + 1) / parts, progress);
     });
     if (std::any_of(found.begin(), found.end(), [](const auto& part) { return !part; }))
         return std::nullopt;

@@ -28,3 +28,8 @@ QString filterError(const RowFilterQuery& query);
 // on threads of their own.
 std::optional<RowOrder> filterRows(const DataFile& file, int columns, const RowFilterQuery& query,
                                    LoadProgress* progress = nullptr);
+// filterRows for the records of [first, last) alone: those a file that grew has
+// added to what was filtered before.
+std::optional<RowOrder> filterRecords(const DataFile& file, int columns,
+                                      const RowFilterQuery& query, std::size_t first,
+                                      std::size_t last, LoadProgress* progress = nullptr);

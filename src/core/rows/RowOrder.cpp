@@ -81,3 +81,13 @@ RowOrder shownOf(const RowOrder& order, const RowOrder& shown, std::size_t recor
     }
     return result;
 }
+
+RowOrder joined(const RowOrder& first, const RowOrder& then, std::size_t recordCount) {
+    RowOrder result(recordCount);
+    result.reserve(first.size() + then.size());
+    for (const RowOrder* part : {&first, &then}) {
+        for (std::size_t row = 0; row < part->size(); ++row)
+            result.push((*part)[row]);
+    }
+    return result;
+}

@@ -106,3 +106,7 @@ private:
 // The records of order that shown also holds, in order's order; shown is in
 // file order, and no record of it is at or above recordCount.
 RowOrder shownOf(const RowOrder& order, const RowOrder& shown, std::size_t recordCount);
+
+// first's rows, then those of then: an order that grew, for records numbered below
+// recordCount.
+RowOrder joined(const RowOrder& first, const RowOrder& then, std::size_t recordCount);
