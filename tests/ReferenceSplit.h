@@ -17,6 +17,7 @@ struct Options {
     bool quoted = false;
     QString commentPrefix;
     bool headerLine = false;
+    bool skipBlankLines = false; // lines with nothing before their break are no records
 };
 
 // Plain text split at delimiter: no quoting, comments or header.
@@ -58,6 +59,10 @@ inline QList<Record> readOnce(const QString& t, const Options& o, qsizetype lite
     qsizetype i = 0;
     *open = false;
     while (i < t.size()) {
+        if (o.skipBlankLines && isBreak(t[i])) {
+            i = skipBreak(t, i);
+            continue;
+        }
         if (!o.commentPrefix.isEmpty() && QStringView(t).sliced(i).startsWith(o.commentPrefix)) {
             while (i < t.size() && !isBreak(t[i]))
                 ++i;
@@ -161,6 +166,16 @@ inline QStringList cellsOf(const Record& r, int columns, bool quoted, qsizetype 
         const QString raw = trimmedRaw(r.raw[c], &cut);
         cells << shown(raw, quoted, literal - r.starts[c] - cut);
     }
+    return cells;
+}
+
+// The cells the grid shows for each of records.
+inline std::vector<QStringList> cellsOfAll(const QList<Record>& records, int columns, bool quoted,
+                                           qsizetype literal) {
+    std::vector<QStringList> cells;
+    cells.reserve(std::size_t(records.size()));
+    for (const Record& r : records)
+        cells.push_back(cellsOf(r, columns, quoted, literal));
     return cells;
 }
 

@@ -108,10 +108,11 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     const int columns = m_model->filledColumns();
     const std::size_t records = file->lineCount();
     const Order matches = m_matches;
+    const NumberFormat numbers = m_numbers;
     Order sorted, shown;
     const bool done =
         run(QStringLiteral("Sorting %L1 rows ...").arg(records), [&](LoadProgress& p) {
-            auto order = sortRows(*file, columns, column, *direction, &p);
+            auto order = sortRows(*file, columns, column, *direction, numbers, &p);
             if (!order)
                 return false;
             sorted = std::make_shared<const RowOrder>(std::move(*order));

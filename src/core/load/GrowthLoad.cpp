@@ -28,7 +28,7 @@ std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* p
     const auto* text = dynamic_cast<const FileText*>(&file.text());
     const SplitRule& rule = file.rule();
     if (!text || file.lineCount() == 0 || file.notes().cutAtNul || rule.literalQuote != kNone ||
-        !rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
+        rule.passesOverLines() || !rule.delimiter.oneByte())
         return nullptr;
     const FileReader& reader = *text->reader();
     const FileIdentity now = reader.now();

@@ -101,14 +101,14 @@ std::optional<TextRead> readWhole(const FileReader& file, const LoadRequest& req
     return whatWasRead(request.path, first, second, half < size);
 }
 
-// Where the records start in text [begin, s.textEnd): past comment lines and a
+// Where the records start in text [begin, s.textEnd): past lines passed over and a
 // header line when there is one, which s then holds.
 std::size_t skipHeader(const char* text, std::size_t begin, Scanned& s) {
     SplitRule& rule = s.rule; // may take the header's quote that never closes
     const std::size_t textEnd = s.textEnd;
     if (!rule.headerLine)
         return begin;
-    while (rule.isComment(text, begin, textEnd))
+    while (rule.passesOver(text, begin, textEnd))
         begin = lineStartAfter(text, begin, textEnd);
     if (begin < textEnd) {
         s.header = {begin, recordEndClosingQuotes(text, begin, textEnd, rule)};
@@ -158,6 +158,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
     s.textEnd = textEnd;
     s.rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
                              request.headerLine, s.encoding);
+    s.rule.skipBlankLines = !request.blankLinesAreRecords;
     if (progress)
         progress->begin(textEnd);
     SplitRule& rule = s.rule;

@@ -1,5 +1,6 @@
 #include "core/types/TypeGuess.h"
 
+#include "core/rows/NumberFormat.h"
 #include "core/split/Quoting.h"
 #include "core/split/SplitRule.h"
 #include "platform/PlatformError.h"
@@ -261,6 +262,23 @@ QByteArray withoutByteOrderMark(QByteArrayView sample, TextEncoding* encoding) {
     return QString(decoder(text)).toUtf8();
 }
 
+// The decimal mark of the records' numbers: the comma when more cells are
+// numbers with a decimal comma (12,5) than with a decimal point (12.5). Only
+// where the comma does not delimit fields; the header's captions do not count.
+DecimalSeparator guessedDecimal(const QList<QStringList>& records, bool headerLine) {
+    constexpr NumberFormat kDecimalComma{DecimalSeparator::Comma, ThousandsSeparator::None};
+    int commas = 0, points = 0;
+    for (qsizetype r = headerLine ? 1 : 0; r < records.size(); ++r) {
+        for (const QString& cell : records[r]) {
+            if (cell.contains(u',') && isNumber(cell, nullptr, kDecimalComma))
+                ++commas;
+            else if (cell.contains(u'.') && isNumber(cell))
+                ++points;
+        }
+    }
+    return commas > points ? DecimalSeparator::Comma : DecimalSeparator::Point;
+}
+
 } // namespace
 
 Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
@@ -282,6 +300,8 @@ Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
         d.delimiter = best.delimiter;
         d.quoted = best.quoted;
         d.headerLine = firstRecordIsHeader(best.records);
+        if (d.delimiter != u",")
+            d.numbers.decimal = guessedDecimal(best.records, d.headerLine);
         if (d.headerLine)
             guess.captions = best.records.front();
         else if (!commentPrefix.isEmpty())
