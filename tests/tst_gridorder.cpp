@@ -120,6 +120,18 @@ private slots:
         QCOMPARE(f.column(1), descending);
     }
 
+    // A file no type names, split at semicolons with decimal commas, opens under a
+    // guessed type that reads them, and its column sorts by value.
+    void guessedDecimalCommaSortsByValue() {
+        OpenWindow f;
+        QVERIFY(f.showWithType());
+        f.w.openFileFrom(f.env.writeFile("prices.csv", "nuts;1,5;kg\nfigs;10,75;kg\nrice;2,25;g\n"),
+                         QString());
+        QVERIFY(f.w.cmbxFileType->currentText().endsWith("(guessed)"));
+        f.clickCaption(1);
+        QCOMPARE(f.column(1), QStringList({"1,5", "2,25", "10,75"}));
+    }
+
     void clickingACaptionSorts_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("clicks");
