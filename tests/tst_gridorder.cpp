@@ -125,7 +125,7 @@ private slots:
     void guessedDecimalCommaSortsByValue() {
         OpenWindow f;
         QVERIFY(f.showWithType());
-        f.w.openFileFrom(f.env.writeFile("prices.csv", "nuts;1,5;kg\nfigs;10,75;kg\nrice;2,25;g\n"),
+        f.w.openFileFrom(f.env.writeFile("prices.csv", "nuts;1,5\nfigs;10,75\nrice;2,25\n"),
                          QString());
         QVERIFY(f.w.cmbxFileType->currentText().endsWith("(guessed)"));
         f.clickCaption(1);

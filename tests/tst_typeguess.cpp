@@ -189,6 +189,10 @@ private slots:
             << QByteArray("item;price\nnuts;12,5\nfigs;3,25\nrice;10\n") << ";" << true;
         QTest::newRow("tabs, decimal commas, captions with commas")
             << QByteArray("a,b\tc,d\n1,5\t-2,75\n7\t,5\n") << "\t" << true;
+        QTest::newRow("two columns: the comma is the decimal mark, not the delimiter")
+            << QByteArray("nuts;12,5\nfigs;3,25\nrice;10,75\n") << ";" << true;
+        QTest::newRow("two columns split at commas, the same count at semicolons")
+            << QByteArray("nuts,a;b\nfigs,c;d\n") << "," << false;
         QTest::newRow("semicolons, decimal points")
             << QByteArray("nuts;12.5\nfigs;3.25\nrice;10\n") << ";" << false;
         QTest::newRow("semicolons, whole numbers")

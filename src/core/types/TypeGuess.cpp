@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <vector>
 
 namespace TypeGuess {
 
@@ -279,19 +280,36 @@ DecimalSeparator guessedDecimal(const QList<QStringList>& records, bool headerLi
     return commas > points ? DecimalSeparator::Comma : DecimalSeparator::Point;
 }
 
+// The best trial; where the comma ties with another delimiter whose fields are
+// numbers with a decimal comma ("nuts;12,5"), the comma is their decimal mark.
+Trial bestOf(std::vector<Trial> trials) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < trials.size(); ++i) {
+        if (better(trials[i], trials[best]))
+            best = i;
+    }
+    const auto tiesWithComma = [&](const Trial& t) {
+        return t.mode > 1 && t.mode == trials[best].mode &&
+               t.consistency == trials[best].consistency &&
+               guessedDecimal(t.records, false) == DecimalSeparator::Comma;
+    };
+    if (trials[best].delimiter == u",") {
+        const auto other = std::find_if(trials.begin(), trials.end(), tiesWithComma);
+        if (other != trials.end())
+            return std::move(*other);
+    }
+    return std::move(trials[best]);
+}
+
 } // namespace
 
 Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
     const QByteArray text = withoutByteOrderMark(sample, &encoding);
     const QString commentPrefix = commentPrefixOf(text);
-    Trial best;
-    bool first = true;
-    for (const char16_t candidate : kCandidates) {
-        Trial trial = tryDelimiter(text, encoding, QChar(candidate), commentPrefix);
-        if (first || better(trial, best))
-            best = std::move(trial);
-        first = false;
-    }
+    std::vector<Trial> trials;
+    for (const char16_t candidate : kCandidates)
+        trials.push_back(tryDelimiter(text, encoding, QChar(candidate), commentPrefix));
+    Trial best = bestOf(std::move(trials));
     Guess guess;
     TypeStore::TypeDescription& d = guess.description;
     d.numberOfColumns = best.most;
