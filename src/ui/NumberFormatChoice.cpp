@@ -1,5 +1,6 @@
 #include "ui/NumberFormatChoice.h"
 
+#include <algorithm>
 #include <QComboBox>
 
 namespace {
