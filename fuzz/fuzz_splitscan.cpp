@@ -1,7 +1,8 @@
-// The record scan with quoting, comment lines and a header line against a
-// straightforward reading of the decoded text (tests/ReferenceSplit.h): with tiny
-// read pieces and the two-thread split, every record's cells, the header's, every
-// column's widest field and the counts of wider and delimited records must agree.
+// The record scan with quoting, comment lines, blank lines kept or left out and
+// a header line against a straightforward reading of the decoded text
+// (tests/ReferenceSplit.h): with tiny read pieces and the two-thread split,
+// every record's cells, the header's, every column's widest field and the
+// counts of wider and delimited records must agree.
 #include "core/load/DataFileLoader.h"
 #include "FuzzSupport.h"
 #include "platform/CpuLevel.h"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.readChunk = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     request.readBlock = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     request.parallelThreshold = input.ConsumeBool() ? 1 : request.parallelThreshold;
+    request.blankLinesAreRecords = input.ConsumeBool();
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
     // A third of the loads know the type's field count, which tells stray quotes.
     request.fields = size % 3 == 1 ? request.measuredColumns : 0;
@@ -43,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(file, QStringLiteral("no file"));
     const QByteArrayView before = textBeforeNul(text);
     const QString decoded = decodeText(before, detectEncoding(before));
-    const ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
-                                          request.headerLine, request.fields};
+    ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
+                                    request.headerLine, request.fields};
+    options.skipBlankLines = !request.blankLinesAreRecords;
     QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options);
     const int columns = request.measuredColumns;
     const auto cellsOf = [&](const ReferenceSplit::Record& r) {

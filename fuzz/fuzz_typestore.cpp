@@ -84,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     description.quoted = input.ConsumeBool();
     description.headerLine = input.ConsumeBool();
     description.commentPrefix = fuzzedText(input, 3);
+    description.blankLinesAreRecords = input.ConsumeBool();
+    description.numbers = {DecimalSeparator(input.ConsumeIntegralInRange(0, 1)),
+                           ThousandsSeparator(input.ConsumeIntegralInRange(0, 4))};
     std::array<QString, 27> captions;
     for (int i = input.ConsumeIntegralInRange(0, 4); i > 0; --i)
         captions[input.ConsumeIntegralInRange<std::size_t>(0, 26)] = fuzzedText(input, 5);

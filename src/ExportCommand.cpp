@@ -51,8 +51,8 @@ RowFilterQuery filterQuery(const CommandLine::Export& e, const QStringList& capt
     return query;
 }
 
-std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const QString& sort,
-                                    const QStringList& captions) {
+std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const NumberFormat& numbers,
+                                    const QString& sort, const QStringList& captions) {
     QString name = sort;
     SortDirection direction = SortDirection::Ascending;
     if (name.endsWith(u":desc") || name.endsWith(u":asc")) {
@@ -62,7 +62,7 @@ std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const QSt
     const int column = columnNamed(name, captions);
     if (column < 0)
         throw Failure{2, QStringLiteral("--sort: no column \"%1\"").arg(name)};
-    return sortRows(file, columns, column, direction);
+    return sortRows(file, columns, column, direction, numbers);
 }
 
 void write(const CommandLine::Export& e, const QString& input, const ExportRows& rows,
@@ -106,13 +106,14 @@ void exportFile(const CommandLine& commandLine) {
     request.commentPrefix = choice.split.commentPrefix;
     request.headerLine = choice.split.headerLine;
     request.fields = choice.name.isEmpty() ? 0 : choice.type.numberOfColumns;
+    request.blankLinesAreRecords = choice.split.blankLinesAreRecords;
     const std::shared_ptr<const DataFile> file = loadDataFile(request);
     const QStringList captions = TypeChoice::shownCaptions(choice, *file, columns);
     std::optional<RowOrder> matches, sorted;
     if (!e.filter.isEmpty())
         matches = filterRows(*file, columns, filterQuery(e, captions));
     if (!e.sort.isEmpty())
-        sorted = sortedOrder(*file, columns, e.sort, captions);
+        sorted = sortedOrder(*file, columns, choice.split.numbers, e.sort, captions);
     std::optional<RowOrder> shown = sorted && matches
                                         ? shownOf(*sorted, *matches, file->lineCount())
                                         : std::move(sorted ? sorted : matches);

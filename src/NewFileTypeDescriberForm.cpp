@@ -7,6 +7,7 @@
 #include "ui/DelimiterChoice.h"
 #include "ui/Dialogs.h"
 #include "ui/ElementsBeyond.h"
+#include "ui/NumberFormatChoice.h"
 #include "ui/Pictures.h"
 #include "ui/ReadableColour.h"
 #include "ui/TextRoom.h"
@@ -111,6 +112,7 @@ void TfNewFileTypeDescriber::FormCreate() {
                                          QString::fromLatin1(QuorvelConst::kMoreElementsFormat));
 
     DelimiterChoice::setUp(edtDelimiterChar);
+    NumberFormatChoice::setUp(cmbxDecimal, cmbxThousands);
     FillListedTypes();
 
     for (QWidget* box : ColouredBoxes())
@@ -133,6 +135,7 @@ void TfNewFileTypeDescriber::ArrangeControls() {
     flowRow({Label2, edtDelimiterChar, btnSaveChanges}, kGap);
     flowRow({Label3, edtNumElements, btnCreateList, btnClose}, kGap);
     flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix}, kGap);
+    flowRow({chkBlankLines, lblDecimal, cmbxDecimal, lblThousands, cmbxThousands}, kGap);
     flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType},
             kGap);
 
@@ -340,6 +343,8 @@ TypeStore::TypeDescription TfNewFileTypeDescriber::Description() const {
     description.headerLine = chkHeaderLine->isChecked();
     if (chkComments->isChecked())
         description.commentPrefix = trimmed(edtCommentPrefix->text());
+    description.blankLinesAreRecords = chkBlankLines->isChecked();
+    description.numbers = NumberFormatChoice::formatOf(cmbxDecimal, cmbxThousands);
     return description;
 }
 
@@ -361,6 +366,8 @@ void TfNewFileTypeDescriber::ShowDescription(const TypeStore::TypeDescription& d
     chkComments->setChecked(!description.commentPrefix.isEmpty());
     if (!description.commentPrefix.isEmpty())
         edtCommentPrefix->setText(description.commentPrefix);
+    chkBlankLines->setChecked(description.blankLinesAreRecords);
+    NumberFormatChoice::show(description.numbers, cmbxDecimal, cmbxThousands);
     m_beyond->take(description.numberOfColumns, captions);
     edtNumElements->setValue(std::clamp(description.numberOfColumns, 0, edtNumElements->maximum()));
     for (int i = 0; i < kMostElements; ++i)

@@ -380,6 +380,7 @@ bool TfQuorvel::LoadDataFile() {
     request.commentPrefix = m_split.commentPrefix;
     request.headerLine = m_split.headerLine;
     request.fields = FileTypeName.isEmpty() ? 0 : NumberOfColumns;
+    request.blankLinesAreRecords = m_split.blankLinesAreRecords;
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
     m_openedFile->releaseIfLarge(largeFileSize);
@@ -402,6 +403,7 @@ bool TfQuorvel::LoadDataFile() {
     if (FileTypeName.isEmpty() && file->lineCount() > 0)
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
     m_openedFile->show(file, request, NumberOfColumns);
+    m_order->setNumberFormat(m_split.numbers);
     showRecordCount(file.get());
     showHeaderCaptions(*file);
     return true;

@@ -26,7 +26,8 @@ struct Options {
     bool quoted = false;
     QString commentPrefix;
     bool headerLine = false;
-    int fields = 0; // a record's fields as the type has them; 0: not known
+    int fields = 0;              // a record's fields as the type has them; 0: not known
+    bool skipBlankLines = false; // lines with nothing before their break are no records
 };
 
 // Plain text split at delimiter: no quoting, comments or header.
@@ -186,11 +187,15 @@ inline std::pair<qsizetype, qsizetype> walk(const QString& t, qsizetype i, qsize
     }
 }
 
-// The text's records, comment lines passed over.
+// The text's records, comment lines (and blank ones, where told) passed over.
 inline QList<Record> read(const QString& t, const Options& o) {
     QList<Record> records;
     qsizetype i = 0;
     while (i < t.size()) {
+        if (o.skipBlankLines && isBreak(t[i])) {
+            i = skipBreak(t, i);
+            continue;
+        }
         if (!o.commentPrefix.isEmpty() && QStringView(t).sliced(i).startsWith(o.commentPrefix)) {
             i = lineEndFrom(t, i);
             if (i < t.size())
@@ -235,6 +240,16 @@ inline QStringList cellsOf(const Record& r, int columns, const Options& o) {
     QStringList cells;
     for (int c = 0; c < columns; ++c)
         cells << (c < r.raw.size() ? shown(trimmedRaw(r.raw[c]), o) : QString());
+    return cells;
+}
+
+// The cells the grid shows for each of records.
+inline std::vector<QStringList> cellsOfAll(const QList<Record>& records, int columns,
+                                           const Options& o) {
+    std::vector<QStringList> cells;
+    cells.reserve(std::size_t(records.size()));
+    for (const Record& r : records)
+        cells.push_back(cellsOf(r, columns, o));
     return cells;
 }
 

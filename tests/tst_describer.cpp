@@ -39,7 +39,7 @@ private slots:
         designed(d.edtNumElements, QRect(450, 78, 48, 21));
         QCOMPARE(d.btnCreateList->y(), 78);
         QCOMPARE(d.btnSaveChanges->y(), 48);
-        QCOMPARE(d.Bevel1->geometry(), QRect(2, 174, d.width() - 4, 4));
+        QCOMPARE(d.Bevel1->geometry(), QRect(2, 204, d.width() - 4, 4));
         QCOMPARE(d.Label2->text(),
                  QString("Enter the Delimiting Character -- usually ',' (comma) or ';' "
                          "(semi-colon)"));
@@ -57,6 +57,9 @@ private slots:
         QVERIFY(!d.chkHeaderLine->isChecked());
         QVERIFY(!d.chkComments->isChecked());
         QVERIFY(!d.edtCommentPrefix->isEnabled());
+        QVERIFY(d.chkBlankLines->isChecked());
+        QCOMPARE(d.cmbxDecimal->currentText(), QString("Point: 1.5"));
+        QCOMPARE(d.cmbxThousands->currentText(), QString("None: 1000"));
         QCOMPARE(visibleRows(d), 0);
         QCOMPARE(QApplication::focusWidget(), d.edtFileTypeName);
 
@@ -178,8 +181,8 @@ private slots:
         // The newer controls come after the designed ones; the comment box is
         // disabled until chosen, Edit and Delete until a type is listed.
         expected << d.btnSaveChanges << d.btnClose << d.chkQuoted << d.chkHeaderLine
-                 << d.chkComments << d.btnDescribeFromSample << d.cmbxListedTypes
-                 << d.edtFileTypeName;
+                 << d.chkComments << d.chkBlankLines << d.cmbxDecimal << d.cmbxThousands
+                 << d.btnDescribeFromSample << d.cmbxListedTypes << d.edtFileTypeName;
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);

@@ -241,18 +241,29 @@ private slots:
         QTest::addColumn<bool>("comments");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("blankLinesAreRecords");
+        QTest::addColumn<int>("decimal");   // steps down the decimal mark's list
+        QTest::addColumn<int>("thousands"); // and the thousands separator's
         QTest::newRow("none") << false << false << false << ""
-                              << "";
+                              << "" << true << 0 << 0;
         QTest::newRow("quoted") << true << false << false << ""
-                                << "";
+                                << "" << true << 0 << 0;
         QTest::newRow("header line") << false << true << false << ""
-                                     << "";
+                                     << "" << true << 0 << 0;
         QTest::newRow("comments, # by default") << false << false << true << ""
-                                                << "#";
+                                                << "#" << true << 0 << 0;
         QTest::newRow("comments after //") << false << false << true << "//"
-                                           << "//";
+                                           << "//" << true << 0 << 0;
         QTest::newRow("prefix typed, then comments left off") << true << true << false << ";"
-                                                              << "";
+                                                              << "" << true << 0 << 0;
+        QTest::newRow("blank lines left out") << false << false << false << ""
+                                              << "" << false << 0 << 0;
+        QTest::newRow("decimal comma, point groups") << false << true << false << ""
+                                                     << "" << true << 1 << 1;
+        QTest::newRow("apostrophe groups, blank lines left out") << false << false << true << ""
+                                                                 << "#" << false << 0 << 4;
+        QTest::newRow("decimal comma, space groups") << false << false << false << ""
+                                                     << "" << true << 1 << 3;
     }
     void choicesAreSaved() {
         QFETCH(bool, quoted);
@@ -260,6 +271,9 @@ private slots:
         QFETCH(bool, comments);
         QFETCH(QString, prefix);
         QFETCH(QString, stored);
+        QFETCH(bool, blankLinesAreRecords);
+        QFETCH(int, decimal);
+        QFETCH(int, thousands);
         TestEnvironment env;
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
@@ -279,6 +293,14 @@ private slots:
             QTest::mouseClick(d.chkComments, Qt::LeftButton);
             QVERIFY(!d.edtCommentPrefix->isEnabled());
         }
+        if (!blankLinesAreRecords)
+            QTest::mouseClick(d.chkBlankLines, Qt::LeftButton);
+        for (const auto& [box, steps] :
+             {std::pair(d.cmbxDecimal, decimal), {d.cmbxThousands, thousands}}) {
+            box->setFocus();
+            for (int k = 0; k < steps; ++k)
+                QTest::keyClick(box, Qt::Key_Down);
+        }
         layOut(d, 1, {"x"});
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
         QCOMPARE(env.messages.size(), 1);
@@ -286,7 +308,18 @@ private slots:
         expected.quoted = quoted;
         expected.headerLine = header;
         expected.commentPrefix = stored;
+        expected.blankLinesAreRecords = blankLinesAreRecords;
+        expected.numbers = {DecimalSeparator(decimal), ThousandsSeparator(thousands)};
         QVERIFY(TypeStore::readTypeDescription("Opts") == expected);
+
+        // Opened again for editing, the type shows its choices.
+        TfNewFileTypeDescriber again;
+        QVERIFY(showAndWaitActive(again));
+        again.cmbxListedTypes->setCurrentIndex(again.cmbxListedTypes->findText("Opts"));
+        QTest::mouseClick(again.btnEditType, Qt::LeftButton);
+        QCOMPARE(again.chkBlankLines->isChecked(), blankLinesAreRecords);
+        QCOMPARE(again.cmbxDecimal->currentIndex(), decimal);
+        QCOMPARE(again.cmbxThousands->currentIndex(), thousands);
     }
 
     void describesFromASampleFile_data() {

@@ -109,6 +109,20 @@ private slots:
         QCOMPARE(run.output, QByteArray("name,age\nBob,7\nAnn,31\n"));
     }
 
+    // The type's number format sorts the rows, and blank lines it leaves out are
+    // no rows, as in the window.
+    void sortsNumbersAsTheTypeWritesThem() {
+        TestEnvironment env;
+        env.writeTypeList("Prices\r\n");
+        env.writeDescription("Prices", "[General]\r\nNumCols=2\r\nDelimiter=;\r\n"
+                                       "DecimalSeparator=comma\r\nSkipBlankLines=1\r\n");
+        env.writeFile("Prices.csv", "nuts;1,5\r\n\r\nfigs;10,75\n\nrice;2,25\n");
+        const Run run = quorvel(
+            {"--export", "-", "--format", "type", "--sort", "2", "--no-captions", "Prices.csv"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.output, QByteArray("nuts;1,5\nrice;2,25\nfigs;10,75\n"));
+    }
+
     void failuresSayWhy_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");

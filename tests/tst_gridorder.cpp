@@ -37,6 +37,7 @@ void writePeopleType(const TestEnvironment& env) {
 // A window on screen with a three-column type chosen and bytes open as its file.
 struct OpenWindow : WindowFixture {
     OpenWindow() : WindowFixture(writePeopleType) {}
+    explicit OpenWindow(const WriteTypes& writeTypes) : WindowFixture(writeTypes) {}
     ~OpenWindow() { GridOrder::workObserver = nullptr; }
 
     bool open(const QByteArray& bytes, const QString& name = "people.csv") {
@@ -74,12 +75,63 @@ QString rowsOf(int shown, int all) {
     return QLocale().toString(shown) + " of " + QLocale().toString(all) + " Rows";
 }
 
+// A window whose one type, "Prices", two columns split at semicolons, has the
+// [General] keys given besides.
+struct PricesWindow : OpenWindow {
+    explicit PricesWindow(const QByteArray& keys)
+        : OpenWindow([keys](const TestEnvironment& env) {
+              env.writeTypeList("Prices\r\n");
+              env.writeDescription("Prices", "[General]\r\nNumCols=2\r\nDelimiter=;\r\n" + keys);
+          }) {}
+};
+
 } // namespace
 
 class TestGridOrder : public QObject {
     Q_OBJECT
 
 private slots:
+    // A column of decimal commas sorts by value under a type that says so, and
+    // as text under one that does not; blank lines are rows unless the type
+    // leaves them out.
+    void sortsNumbersAsTheTypeWritesThem_data() {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("decimal comma, blank lines left out")
+            << QByteArray("DecimalSeparator=comma\r\nSkipBlankLines=1\r\n")
+            << QStringList{"0,5", "1,5", "2,25", "10,75"};
+        QTest::newRow("point groups, decimal comma")
+            << QByteArray("DecimalSeparator=comma\r\nThousandsSeparator=point\r\n")
+            << QStringList{"0,5", "1,5", "2,25", "10,75", ""};
+        QTest::newRow("without the keys")
+            << QByteArray() << QStringList{"0,5", "1,5", "10,75", "2,25", ""};
+    }
+    void sortsNumbersAsTheTypeWritesThem() {
+        QFETCH(QByteArray, keys);
+        QFETCH(QStringList, ascending);
+        PricesWindow f(keys);
+        QVERIFY(f.open("nuts;1,5\r\n\r\nfigs;10,75\r\nrice;2,25\r\nsalt;0,5\r\n", "prices.csv"));
+        QCOMPARE(f.model()->rowCount(), ascending.size());
+        f.clickCaption(1);
+        QCOMPARE(f.column(1), ascending);
+        f.clickCaption(1);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end() - (ascending.last().isEmpty() ? 1 : 0));
+        QCOMPARE(f.column(1), descending);
+    }
+
+    // A file no type names, split at semicolons with decimal commas, opens under a
+    // guessed type that reads them, and its column sorts by value.
+    void guessedDecimalCommaSortsByValue() {
+        OpenWindow f;
+        QVERIFY(f.showWithType());
+        f.w.openFileFrom(f.env.writeFile("prices.csv", "nuts;1,5\nfigs;10,75\nrice;2,25\n"),
+                         QString());
+        QVERIFY(f.w.cmbxFileType->currentText().endsWith("(guessed)"));
+        f.clickCaption(1);
+        QCOMPARE(f.column(1), QStringList({"1,5", "2,25", "10,75"}));
+    }
+
     void clickingACaptionSorts_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("clicks");

@@ -152,7 +152,7 @@ private slots:
              {SortDirection::Ascending, SortDirection::Descending}) {
             SortKind kind = SortKind::Text;
             LoadProgress progress;
-            const auto order = sortRows(*file, columns, column, direction, &progress, &kind);
+            const auto order = sortRows(*file, columns, column, direction, {}, &progress, &kind);
             QVERIFY(order);
             QCOMPARE(listOf(*order), referenceOrder(*file, columns, column, direction));
             if (column < columns)
@@ -166,7 +166,7 @@ private slots:
         for (int column = 0; column < 3; ++column) {
             LoadProgress progress;
             progress.cancel();
-            QVERIFY(!sortRows(*file, 3, column, SortDirection::Ascending, &progress));
+            QVERIFY(!sortRows(*file, 3, column, SortDirection::Ascending, {}, &progress));
         }
     }
 

@@ -178,6 +178,43 @@ private slots:
         QVERIFY(guess.captions.isEmpty());
     }
 
+    // The decimal mark: the comma where the delimiter is another character and
+    // the numbers are written with a decimal comma; the point otherwise. The
+    // thousands separator and blank lines are left as they are by default.
+    void guessesTheDecimalMark_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("comma");
+        QTest::newRow("semicolons, decimal commas")
+            << QByteArray("item;price\nnuts;12,5\nfigs;3,25\nrice;10\n") << ";" << true;
+        QTest::newRow("tabs, decimal commas, captions with commas")
+            << QByteArray("a,b\tc,d\n1,5\t-2,75\n7\t,5\n") << "\t" << true;
+        QTest::newRow("two columns: the comma is the decimal mark, not the delimiter")
+            << QByteArray("nuts;12,5\nfigs;3,25\nrice;10,75\n") << ";" << true;
+        QTest::newRow("two columns split at commas, the same count at semicolons")
+            << QByteArray("nuts,a;b\nfigs,c;d\n") << "," << false;
+        QTest::newRow("semicolons, decimal points")
+            << QByteArray("nuts;12.5\nfigs;3.25\nrice;10\n") << ";" << false;
+        QTest::newRow("semicolons, whole numbers")
+            << QByteArray("nuts;12\nfigs;3\nrice;10\n") << ";" << false;
+        QTest::newRow("semicolons, commas in text")
+            << QByteArray("nuts;a,b;x\nfigs;c,d;y\n") << ";" << false;
+        QTest::newRow("semicolons, more points than commas")
+            << QByteArray("1.5;2,5\n3.5;4.5\n") << ";" << false;
+        QTest::newRow("commas delimit") << QByteArray("nuts,12,5\nfigs,3,25\n") << "," << false;
+    }
+    void guessesTheDecimalMark() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, comma);
+        const Guess guess = TypeGuess::guessFromText(text, TextEncoding::Utf8);
+        QCOMPARE(guess.description.delimiter, delimiter);
+        QCOMPARE(guess.description.numbers.decimal,
+                 comma ? DecimalSeparator::Comma : DecimalSeparator::Point);
+        QCOMPARE(guess.description.numbers.thousands, ThousandsSeparator::None);
+        QVERIFY(guess.description.blankLinesAreRecords);
+    }
+
     // A file is sampled at its start, in whole lines: a line cut at the end of the
     // sample would count fewer fields and spoil the count.
     void fileIsSampledInWholeLines() {

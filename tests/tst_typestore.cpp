@@ -245,28 +245,74 @@ private slots:
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<bool>("headerLine");
         QTest::addColumn<QString>("commentPrefix");
-        QTest::newRow("tab") << "\t" << false << true << "#";
-        QTest::newRow("space") << " " << false << false << "";
-        QTest::newRow("quoted comma") << "," << true << true << "";
-        QTest::newRow("a quote itself") << "\"" << false << false << " ;";
-        QTest::newRow("nothing") << "" << false << false << "";
+        QTest::addColumn<bool>("blankLinesAreRecords");
+        QTest::addColumn<int>("decimal");   // a DecimalSeparator
+        QTest::addColumn<int>("thousands"); // a ThousandsSeparator
+        QTest::newRow("tab") << "\t" << false << true << "#" << true << 0 << 0;
+        QTest::newRow("space") << " " << false << false << "" << false << 1 << 0;
+        QTest::newRow("quoted comma") << "," << true << true << "" << true << 0 << 2;
+        QTest::newRow("a quote itself") << "\"" << false << false << " ;" << false << 1 << 1;
+        QTest::newRow("semicolon, spaces in numbers")
+            << ";" << false << true << "" << true << 1 << 3;
+        QTest::newRow("apostrophes in numbers") << "|" << false << false << "" << true << 0 << 4;
+        QTest::newRow("nothing") << "" << false << false << "" << true << 0 << 0;
     }
     void splittingChoicesRoundTrip() {
         QFETCH(QString, delimiter);
         QFETCH(bool, quoted);
         QFETCH(bool, headerLine);
         QFETCH(QString, commentPrefix);
+        QFETCH(bool, blankLinesAreRecords);
+        QFETCH(int, decimal);
+        QFETCH(int, thousands);
         TestEnvironment env;
         TypeStore::TypeDescription written = TypeStore::TypeDescription::of(3, delimiter);
         written.quoted = quoted;
         written.headerLine = headerLine;
         written.commentPrefix = commentPrefix;
+        written.blankLinesAreRecords = blankLinesAreRecords;
+        written.numbers = {DecimalSeparator(decimal), ThousandsSeparator(thousands)};
         TypeStore::writeTypeDescription("T", written, {});
         QCOMPARE(TypeStore::readTypeDescription("T"), written);
         // Choices turned off again leave no key behind.
         TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(3, ","), {});
         QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(3, ","));
-        QVERIFY(!env.readFile(env.descriptionFile("T")).contains("Quoted"));
+        const QByteArray stored = env.readFile(env.descriptionFile("T"));
+        for (const char* key :
+             {"Quoted", "SkipBlankLines", "DecimalSeparator", "ThousandsSeparator"})
+            QVERIFY2(!stored.contains(key), key);
+    }
+
+    // The newer keys as a hand writes them: words in any case; a description
+    // without them, or with a word not known, keeps blank lines as records and
+    // reads numbers with a decimal point alone, as before types had the keys.
+    void numberAndBlankLineKeys_data() {
+        QTest::addColumn<QByteArray>("general");
+        QTest::addColumn<bool>("blankLinesAreRecords");
+        QTest::addColumn<int>("decimal");
+        QTest::addColumn<int>("thousands");
+        QTest::newRow("without the keys") << QByteArray() << true << 0 << 0;
+        QTest::newRow("all three") << QByteArray("SkipBlankLines=1\r\nDecimalSeparator=comma\r\n"
+                                                 "ThousandsSeparator=point\r\n")
+                                   << false << 1 << 1;
+        QTest::newRow("other case") << QByteArray("DecimalSeparator=Comma\r\n"
+                                                  "ThousandsSeparator=SPACE\r\n")
+                                    << true << 1 << 3;
+        QTest::newRow("words not known") << QByteArray("SkipBlankLines=0\r\nDecimalSeparator=,\r\n"
+                                                       "ThousandsSeparator=dot\r\n")
+                                         << true << 0 << 0;
+    }
+    void numberAndBlankLineKeys() {
+        QFETCH(QByteArray, general);
+        QFETCH(bool, blankLinesAreRecords);
+        QFETCH(int, decimal);
+        QFETCH(int, thousands);
+        TestEnvironment env;
+        env.writeDescription("Old", "[General]\r\nNumCols=2\r\nDelimiter=;\r\n" + general);
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(2, ";");
+        expected.blankLinesAreRecords = blankLinesAreRecords;
+        expected.numbers = {DecimalSeparator(decimal), ThousandsSeparator(thousands)};
+        QCOMPARE(TypeStore::readTypeDescription("Old"), expected);
     }
 
     // What is written always reads back: a value with a NUL, which would cut the

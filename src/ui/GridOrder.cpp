@@ -126,11 +126,13 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     // Records written since the filter was applied are tested first.
     const ShownRows filtered{m_matches, m_matches, m_matchedRecords};
     const std::optional<RowFilterQuery> query = m_matches ? std::optional(m_query) : std::nullopt;
+    const NumberFormat numbers = m_numbers;
     Order sorted, shown, matches;
     const bool done =
         run(QStringLiteral("Sorting %L1 rows ...").arg(records), [&](LoadProgress& p) {
             const auto grown = grownRows(*file, columns, query, filtered, &p);
-            auto order = grown ? sortRows(*file, columns, column, *direction, &p) : std::nullopt;
+            auto order =
+                grown ? sortRows(*file, columns, column, *direction, numbers, &p) : std::nullopt;
             if (!order)
                 return false;
             matches = grown->matches;

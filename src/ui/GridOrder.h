@@ -43,6 +43,8 @@ public:
     void sortBy(int column);
     // sortBy for the current cell's column (Ctrl+Shift+S); nothing without one.
     void sortCurrentColumn();
+    // How the shown file's type writes its numbers; sorts read them by it.
+    void setNumberFormat(const NumberFormat& numbers) { m_numbers = numbers; }
     // Sorts by column, or in file order without a direction; false when cancelled.
     bool sort(int column, std::optional<SortDirection> direction);
     int sortColumn() const { return m_sortColumn; }
@@ -92,6 +94,7 @@ private:
     GridModel* m_model;
     RowWindow* m_rows;
     FilterBar* m_filterBar;
+    NumberFormat m_numbers;
     Order m_sorted;  // every record, sorted; none in file order
     Order m_matches; // the records the filter picks out, in file order; none unfiltered
     std::size_t m_sortedRecords = 0;  // the file's records when it was sorted

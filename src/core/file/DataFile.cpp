@@ -191,10 +191,10 @@ RowBlock DataFile::rowsInto(std::size_t first, std::size_t count, std::vector<ch
     RowBlock block = blockOf(begin, spans.back().end, buffer);
     block.first = first;
     // A record runs up to its break, which the next record follows at once
-    // unless comment lines stand between them. Records past what could be read
-    // (the file shrank) are empty.
+    // unless lines passed over (comments, blank lines) stand between them. Records past what could
+    // be read (the file shrank) are empty.
     const std::size_t held = block.piece.size;
-    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
+    const bool nextFollowsBreak = !m_rule.passesOverLines();
     for (ByteSpan& s : spans) {
         const std::size_t from = std::min(s.begin - begin, held);
         const std::size_t next = s.end - begin;
@@ -223,8 +223,8 @@ std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const st
     block.encoding = m_encoding;
     block.records.resize(count);
     // Ended as rowsInto ends them: at the break, or the first one outside quotes
-    // where comment lines may follow.
-    const bool nextFollowsBreak = m_rule.commentPrefix.isEmpty();
+    // where lines passed over may follow.
+    const bool nextFollowsBreak = !m_rule.passesOverLines();
     std::size_t at = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t begin = ranges[k].begin, size = ranges[k].end - begin;
@@ -237,9 +237,9 @@ std::optional<RowBlock> DataFile::copiedRows(const RangeCopier& copier, const st
 }
 
 std::size_t DataFile::recordLength(std::size_t start) const {
-    // The quoting rule may look past the record (and the comment lines after it)
-    // to tell a stray quote: it reads on to the end, as the load did. Text with
-    // comment lines is held in memory, so that is no copy.
+    // The quoting rule may look past the record (and the lines passed over after
+    // it) to tell a stray quote: it reads on to the end, as the load did. Text with
+    // lines passed over is held in memory, so that is no copy.
     const TextPiece rest = m_text->read(start, m_textSize);
     return recordEnd(rest.data, 0, rest.size, m_rule);
 }

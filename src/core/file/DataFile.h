@@ -148,7 +148,7 @@ private:
     // With buffer, bytes that must be copied go there (see TextSource::readInto).
     RowBlock blockOf(std::size_t begin, std::size_t end, std::vector<char>* buffer = nullptr) const;
     // How long the record that starts at start is, found by the rule, where
-    // comment lines may follow it.
+    // lines passed over (comments, blank lines) may follow it.
     std::size_t recordLength(std::size_t start) const;
     RowBlock rowsInto(std::size_t first, std::size_t count, std::vector<char>* buffer) const;
 };

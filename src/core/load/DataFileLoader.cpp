@@ -81,7 +81,8 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     // A delimiter of one ASCII character is the same byte in every encoding the
     // file may turn out to have, so such a file is scanned while it is read.
     const bool inPieces = DelimiterBytes::from(request.delimiter, TextEncoding::Utf8).oneByte() &&
-                          request.commentPrefix.isEmpty() && !isUtf16(bom);
+                          request.commentPrefix.isEmpty() && request.blankLinesAreRecords &&
+                          !isUtf16(bom);
     std::optional<Scanned> scanned;
     std::shared_ptr<FileBuffer> buffer;
     if (inPieces)

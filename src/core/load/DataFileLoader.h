@@ -27,6 +27,8 @@ struct LoadRequest {
     // How many fields a record of the type has (0: not known); with quoting it
     // tells a stray quote from one that opens a field of several lines.
     int fields = 0;
+    // Blank lines are records; when false they are passed over as comment lines are.
+    bool blankLinesAreRecords = true;
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;
@@ -55,6 +57,6 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request,
 // The records of a file that has grown since it was loaded into file: those of
 // file, its last one read again (it may have been written only in part), and the
 // new ones after it. Nothing when the new text cannot be indexed on its own (text
-// held in memory, a quote left open, comment lines, text no longer UTF-8) or
+// held in memory, a quote left open, lines passed over, text no longer UTF-8) or
 // when cancelled: the file is then loaded afresh.
 std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress = nullptr);

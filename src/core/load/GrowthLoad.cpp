@@ -27,7 +27,7 @@ std::size_t fieldsOf(const DataFile& file, std::size_t i, int columns) {
 std::shared_ptr<const DataFile> loadGrowth(const DataFile& file, LoadProgress* progress) {
     const auto* text = dynamic_cast<const FileText*>(&file.text());
     const SplitRule& rule = file.rule();
-    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || !rule.commentPrefix.isEmpty() ||
+    if (!text || file.lineCount() == 0 || file.notes().cutAtNul || rule.passesOverLines() ||
         !rule.delimiter.oneByte())
         return nullptr;
     const FileReader& reader = *text->reader();

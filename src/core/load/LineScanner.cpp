@@ -534,7 +534,7 @@ void scanAnyDelimiter(const char* text, std::size_t begin, std::size_t end, cons
     std::size_t at = begin;
     Quoting::ClosingMemo memo;
     while (at < end) {
-        if (rule.isComment(text, at, end)) {
+        if (rule.passesOver(text, at, end)) {
             at = lineStartAfter(text, at, end);
             continue;
         }
@@ -596,7 +596,7 @@ void scanOneByte(const char* text, std::size_t begin, std::size_t end, const Spl
 void scanRange(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                TextEncoding encoding, bool countUtf8, ScanOutput& out, LoadProgress* progress) {
     try {
-        if (rule.delimiter.oneByte() && rule.commentPrefix.isEmpty()) {
+        if (rule.delimiter.oneByte() && !rule.passesOverLines()) {
             if (countUtf8)
                 scanOneByte<true>(text, begin, end, rule, out, progress);
             else

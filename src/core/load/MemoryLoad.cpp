@@ -51,10 +51,10 @@ struct MemoryScan {
             return end;
         if (!rule.quoted)
             return lineStartAfter(text, begin + (end - begin) / 2, end);
-        // With comments a quote may stand in a comment line, and a delimiter of
-        // more bytes is cut record by record, with no scan to confirm the count:
-        // one range then.
-        if (!rule.commentPrefix.isEmpty() || !rule.delimiter.oneByte())
+        // With lines passed over a quote may stand in a comment line, and they
+        // and a delimiter of more bytes are cut record by record, with no scan to
+        // confirm the count: one range then.
+        if (rule.passesOverLines() || !rule.delimiter.oneByte())
             return end;
         const std::size_t middle = begin + (end - begin) / 2;
         bool inQuote = countByte(text + begin, middle - begin, Quoting::kQuote) % 2 != 0;
@@ -113,14 +113,14 @@ std::optional<TextRead> readWhole(const FileReader& file, const LoadRequest& req
     return whatWasRead(request.path, first, second, half < size);
 }
 
-// Where the records start in text [begin, s.textEnd): past comment lines and a
+// Where the records start in text [begin, s.textEnd): past lines passed over and a
 // header line when there is one, which s then holds.
 std::size_t skipHeader(const char* text, std::size_t begin, Scanned& s) {
     const SplitRule& rule = s.rule;
     const std::size_t textEnd = s.textEnd;
     if (!rule.headerLine)
         return begin;
-    while (rule.isComment(text, begin, textEnd))
+    while (rule.passesOver(text, begin, textEnd))
         begin = lineStartAfter(text, begin, textEnd);
     if (begin < textEnd) {
         s.header = {begin, recordEnd(text, begin, textEnd, rule)};
@@ -170,6 +170,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
     s.textEnd = textEnd;
     s.rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
                              request.headerLine, s.encoding);
+    s.rule.skipBlankLines = !request.blankLinesAreRecords;
     if (progress)
         progress->begin(textEnd);
     s.rule.fields = std::size_t(std::max(0, request.fields));

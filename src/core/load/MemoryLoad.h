@@ -2,8 +2,8 @@
 
 // The other road of a load: the whole text read into memory, both halves at
 // once, then scanned in two ranges that meet at a record start. Used for UTF-16
-// text (decoded to UTF-8 first), comment lines, delimiters of more than one
-// byte, and header lines that the road in pieces cannot take.
+// text (decoded to UTF-8 first), comment lines or blank lines passed over, delimiters of more than
+// one byte, and header lines that the road in pieces cannot take.
 
 #include "core/load/DataFileLoader.h"
 #include "core/load/Scanned.h"

@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,30 +42,6 @@ constexpr int kPrefixCharacters = 7;
 
 // A weight for each ASCII character, in the collator's order.
 using Weights = std::array<std::uint8_t, 128>;
-
-bool parseNumber(std::string_view text, double* value) {
-    std::size_t i = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            ++digits;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (digits == 0)
-        return false;
-    if (value) {
-        // from_chars takes a minus sign but no plus sign.
-        const std::size_t from = text.starts_with('+') ? 1 : 0;
-        double v = 0;
-        std::from_chars(text.data() + from, text.data() + text.size(), v);
-        *value = v;
-    }
-    return true;
-}
 
 // Work counted against progress, and its cancel request.
 class Work {
@@ -317,8 +292,25 @@ std::uint64_t orderedBits(double value) {
 
 enum class Outcome { Sorted, NotNumbers, Cancelled };
 
+// Reads a cell as a number in the plain format: the same code as before types
+// had formats, inlined into the loop over the cells.
+struct PlainNumbers {
+    bool operator()(std::string_view cell, double* value) const {
+        return readPlainNumber(cell, value);
+    }
+};
+
+// Reads a cell as a number in a type's own format.
+struct FormattedNumbers {
+    NumberFormat format;
+    bool operator()(std::string_view cell, double* value) const {
+        return readNumber(cell, format, value);
+    }
+};
+
+template <class ReadNumber>
 Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction, Work& work,
-                      RowOrder& out) {
+                      RowOrder& out, ReadNumber readNumber) {
     const std::size_t records = file.lineCount();
     std::vector<SortEntry> entries(records);
     // Both parts read it at every cell: alone on its cache line, so that what
@@ -328,15 +320,16 @@ Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction,
     } numbers;
     SortEntry* const keys = entries.data();
     const bool visited = inParts(records, [&](std::size_t, std::size_t first, std::size_t last) {
-        return visitCells(file, column, first, last, work,
-                          [keys, &numbers](std::size_t record, std::string_view cell, bool) {
-                              double value = 0;
-                              if (!cell.empty() && !parseNumber(cell, &value))
-                                  numbers.set.store(false, std::memory_order_relaxed);
-                              keys[record] = {cell.empty() ? kEmptyKey : orderedBits(value),
-                                              std::uint32_t(record)};
-                              return numbers.set.load(std::memory_order_relaxed);
-                          });
+        return visitCells(
+            file, column, first, last, work,
+            [keys, &numbers, readNumber](std::size_t record, std::string_view cell, bool) {
+                double value = 0;
+                if (!cell.empty() && !readNumber(cell, &value))
+                    numbers.set.store(false, std::memory_order_relaxed);
+                keys[record] = {cell.empty() ? kEmptyKey : orderedBits(value),
+                                std::uint32_t(record)};
+                return numbers.set.load(std::memory_order_relaxed);
+            });
     });
     if (!numbers.set)
         return Outcome::NotNumbers;
@@ -605,14 +598,9 @@ QCollator sortCollator() {
     return collator;
 }
 
-bool isNumber(QStringView cell, double* value) {
-    const QByteArray bytes = cell.toLatin1();
-    return allAscii(bytes.constData(), std::size_t(bytes.size())) && cell.size() == bytes.size() &&
-           parseNumber(std::string_view(bytes.constData(), std::size_t(bytes.size())), value);
-}
-
 std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
-                                 SortDirection direction, LoadProgress* progress, SortKind* kind) {
+                                 SortDirection direction, const NumberFormat& numbers,
+                                 LoadProgress* progress, SortKind* kind) {
     const std::size_t records = file.lineCount();
     if (records > UINT32_MAX)
         return std::nullopt; // sort entries name records in 32 bits
@@ -628,7 +616,10 @@ std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
     work.begin(2 * std::uint64_t(std::max<std::size_t>(1, records)));
     RowOrder order;
     try {
-        Outcome outcome = sortByNumbers(file, column, direction, work, order);
+        Outcome outcome =
+            numbers.isPlain()
+                ? sortByNumbers(file, column, direction, work, order, PlainNumbers{})
+                : sortByNumbers(file, column, direction, work, order, FormattedNumbers{numbers});
         if (kind)
             *kind = outcome == Outcome::NotNumbers ? SortKind::Text : SortKind::Numbers;
         if (outcome == Outcome::NotNumbers) {

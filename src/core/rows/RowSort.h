@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/rows/NumberFormat.h"
 #include "core/rows/RowOrder.h"
 
 #include <optional>
@@ -11,9 +12,10 @@ class LoadProgress;
 // Sorting the records of a data file by one column's cells as the grid shows
 // them (the file's records cut into their first `columns` cells).
 //
-// A column whose non-empty cells are all numbers (digits with an optional sign
-// and an optional decimal point: 12, -3.5, +.25) sorts by their values; any
-// other by text, in the order of sortCollator(). Empty cells come last in either
+// A column whose non-empty cells are all numbers in the type's format (see
+// NumberFormat.h: in the plain format digits with an optional sign and an
+// optional decimal point, 12, -3.5, +.25) sorts by their values; any other by
+// text, in the order of sortCollator(). Empty cells come last in either
 // direction, and records whose cells are equal keep their order in the file.
 
 enum class SortDirection { Ascending, Descending };
@@ -22,11 +24,9 @@ enum class SortKind { Numbers, Text };
 // The desktop language's collation, letter case ignored.
 QCollator sortCollator();
 
-// Whether a cell as shown is a number in the sense above; value gets its value.
-bool isNumber(QStringView cell, double* value = nullptr);
-
 // The records in the order of column's cells. progress counts the work and can
 // stop it: nothing is returned then. kind tells how the column was compared.
+// numbers is how the type writes its numbers.
 std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
-                                 SortDirection direction, LoadProgress* progress = nullptr,
-                                 SortKind* kind = nullptr);
+                                 SortDirection direction, const NumberFormat& numbers = {},
+                                 LoadProgress* progress = nullptr, SortKind* kind = nullptr);

@@ -191,6 +191,11 @@ bool SplitRule::isComment(const char* text, std::size_t at, std::size_t end) con
     return n > 0 && at + n <= end && std::memcmp(text + at, commentPrefix.constData(), n) == 0;
 }
 
+bool SplitRule::passesOver(const char* text, std::size_t at, std::size_t end) const {
+    return isComment(text, at, end) ||
+           (skipBlankLines && at < end && (text[at] == '\r' || text[at] == '\n'));
+}
+
 int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxFields,
               ByteSpan* out, bool* moreFields) {
     if (moreFields)
@@ -292,7 +297,7 @@ QList<QStringList> readRecords(QByteArrayView bytes, const SplitRule& rule, Text
     std::vector<ByteSpan> spans;
     std::size_t at = 0;
     while (at < end && records.size() < maxRecords) {
-        if (rule.isComment(text, at, end)) {
+        if (rule.passesOver(text, at, end)) {
             at = lineStartAfter(text, at, end);
             continue;
         }

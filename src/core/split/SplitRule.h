@@ -64,6 +64,15 @@ struct SplitRule {
                           bool headerLine, TextEncoding encoding);
 
     bool isComment(const char* text, std::size_t at, std::size_t end) const;
+
+    // Blank lines (nothing before their break) are no records either, when set.
+    bool skipBlankLines = false;
+    // Whether the line that starts at at is no record: a comment line, or a
+    // blank line where those are passed over.
+    bool passesOver(const char* text, std::size_t at, std::size_t end) const;
+    // Whether any line may be passed over: a record then need not follow the
+    // break of the one before at once.
+    bool passesOverLines() const { return !commentPrefix.isEmpty() || skipBlankLines; }
 };
 
 // Cuts record (begin..end of text, without its final break) into at most

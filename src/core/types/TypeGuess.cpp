@@ -1,5 +1,6 @@
 #include "core/types/TypeGuess.h"
 
+#include "core/rows/NumberFormat.h"
 #include "core/split/Quoting.h"
 #include "core/split/SplitRule.h"
 #include "platform/PlatformError.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <vector>
 
 namespace TypeGuess {
 
@@ -261,19 +263,53 @@ QByteArray withoutByteOrderMark(QByteArrayView sample, TextEncoding* encoding) {
     return QString(decoder(text)).toUtf8();
 }
 
+// The decimal mark of the records' numbers: the comma when more cells are
+// numbers with a decimal comma (12,5) than with a decimal point (12.5). Only
+// where the comma does not delimit fields; the header's captions do not count.
+DecimalSeparator guessedDecimal(const QList<QStringList>& records, bool headerLine) {
+    constexpr NumberFormat kDecimalComma{DecimalSeparator::Comma, ThousandsSeparator::None};
+    int commas = 0, points = 0;
+    for (qsizetype r = headerLine ? 1 : 0; r < records.size(); ++r) {
+        for (const QString& cell : records[r]) {
+            if (cell.contains(u',') && isNumber(cell, nullptr, kDecimalComma))
+                ++commas;
+            else if (cell.contains(u'.') && isNumber(cell))
+                ++points;
+        }
+    }
+    return commas > points ? DecimalSeparator::Comma : DecimalSeparator::Point;
+}
+
+// The best trial; where the comma ties with another delimiter whose fields are
+// numbers with a decimal comma ("nuts;12,5"), the comma is their decimal mark.
+Trial bestOf(std::vector<Trial> trials) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < trials.size(); ++i) {
+        if (better(trials[i], trials[best]))
+            best = i;
+    }
+    const auto tiesWithComma = [&](const Trial& t) {
+        return t.mode > 1 && t.mode == trials[best].mode &&
+               t.consistency == trials[best].consistency &&
+               guessedDecimal(t.records, false) == DecimalSeparator::Comma;
+    };
+    if (trials[best].delimiter == u",") {
+        const auto other = std::find_if(trials.begin(), trials.end(), tiesWithComma);
+        if (other != trials.end())
+            return std::move(*other);
+    }
+    return std::move(trials[best]);
+}
+
 } // namespace
 
 Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
     const QByteArray text = withoutByteOrderMark(sample, &encoding);
     const QString commentPrefix = commentPrefixOf(text);
-    Trial best;
-    bool first = true;
-    for (const char16_t candidate : kCandidates) {
-        Trial trial = tryDelimiter(text, encoding, QChar(candidate), commentPrefix);
-        if (first || better(trial, best))
-            best = std::move(trial);
-        first = false;
-    }
+    std::vector<Trial> trials;
+    for (const char16_t candidate : kCandidates)
+        trials.push_back(tryDelimiter(text, encoding, QChar(candidate), commentPrefix));
+    Trial best = bestOf(std::move(trials));
     Guess guess;
     TypeStore::TypeDescription& d = guess.description;
     d.numberOfColumns = best.most;
@@ -282,6 +318,8 @@ Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
         d.delimiter = best.delimiter;
         d.quoted = best.quoted;
         d.headerLine = firstRecordIsHeader(best.records);
+        if (d.delimiter != u",")
+            d.numbers.decimal = guessedDecimal(best.records, d.headerLine);
         if (d.headerLine)
             guess.captions = best.records.front();
         else if (!commentPrefix.isEmpty())

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // Guesses how a data file is laid out from its first lines: the delimiter, the
-// quoting, a comment prefix, the number of fields and whether the first line
-// holds captions.
+// quoting, a comment prefix, the number of fields, whether the first line
+// holds captions and the numbers' decimal mark.
 namespace TypeGuess {
 
 // How much of a file the guess looks at.

@@ -161,6 +161,9 @@ const QString kDelimiter = QStringLiteral("Delimiter");
 const QString kQuoted = QStringLiteral("Quoted");
 const QString kHeaderLine = QStringLiteral("HeaderLine");
 const QString kCommentPrefix = QStringLiteral("CommentPrefix");
+const QString kSkipBlankLines = QStringLiteral("SkipBlankLines");
+const QString kDecimalSeparator = QStringLiteral("DecimalSeparator");
+const QString kThousandsSeparator = QStringLiteral("ThousandsSeparator");
 
 // A tab typed into the file by hand after "Delimiter=" is a blank to the reader;
 // it is the delimiter all the same.
@@ -189,6 +192,15 @@ QString storedValue(const QString& text) {
     return needsQuotes ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
+// Writes a key's word, or takes the key away where the word is its default.
+void writeWord(ProfileFile& ini, const QString& key, const QString& word,
+               const QString& byDefault) {
+    if (word == byDefault)
+        ini.deleteKey(kGeneral, key);
+    else
+        ini.writeString(kGeneral, key, word);
+}
+
 } // namespace
 
 TypeDescription readTypeDescription(const QString& typeName) {
@@ -200,6 +212,10 @@ TypeDescription readTypeDescription(const QString& typeName) {
     d.quoted = flagOf(ini, kQuoted);
     d.headerLine = flagOf(ini, kHeaderLine);
     d.commentPrefix = ini.readString(kGeneral, kCommentPrefix, QString());
+    d.blankLinesAreRecords = !flagOf(ini, kSkipBlankLines);
+    d.numbers.decimal = decimalSeparatorOf(ini.readString(kGeneral, kDecimalSeparator, QString()));
+    d.numbers.thousands =
+        thousandsSeparatorOf(ini.readString(kGeneral, kThousandsSeparator, QString()));
     return d;
 }
 
@@ -244,6 +260,11 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
         ini.deleteKey(kGeneral, kCommentPrefix);
     else
         ini.writeString(kGeneral, kCommentPrefix, storedValue(description.commentPrefix));
+    writeFlag(kSkipBlankLines, !description.blankLinesAreRecords);
+    writeWord(ini, kDecimalSeparator, separatorWord(description.numbers.decimal),
+              separatorWord(DecimalSeparator::Point));
+    writeWord(ini, kThousandsSeparator, separatorWord(description.numbers.thousands),
+              separatorWord(ThousandsSeparator::None));
     for (int k = 1; k <= int(captions.size()); ++k) {
         if (!captions[k - 1].isEmpty())
             ini.writeString(kColNames, captionKey(k), captions[k - 1]);

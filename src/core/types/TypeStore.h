@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rows/NumberFormat.h"
+
 #include <optional>
 #include <QList>
 #include <QString>
@@ -70,8 +72,10 @@ QString descriptionDirectory();
 // outside the directory ("/", "\", NUL, "." or "..").
 QString descriptionPath(const QString& typeName);
 
-// How a type's files are cut into records and fields. Descriptions without the
-// newer keys ("Quoted", "HeaderLine", "CommentPrefix") split as they always did.
+// How a type's files are cut into records and fields, and how their numbers are
+// written. Descriptions without the newer keys ("Quoted", "HeaderLine",
+// "CommentPrefix", "SkipBlankLines", "DecimalSeparator", "ThousandsSeparator")
+// split and sort as they always did.
 struct TypeDescription {
     int numberOfColumns = kDefaultNumCols;
     QString delimiter = QString::fromLatin1(kDefaultDelimiter);
@@ -81,6 +85,11 @@ struct TypeDescription {
     bool headerLine = false;
     // Lines starting with this text are comments and not records; empty: none.
     QString commentPrefix;
+    // Blank lines (empty, or a CR alone) are records shown as empty rows; when
+    // false they are passed over as comment lines are.
+    bool blankLinesAreRecords = true;
+    // How the type's numbers are written: sort reads them by it.
+    NumberFormat numbers;
 
     bool operator==(const TypeDescription&) const = default;
 
