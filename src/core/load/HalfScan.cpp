@@ -26,10 +26,11 @@ void FirstHalf::run() {
     feeder.feedAll(reader, false);
 }
 
-bool FirstHalf::oddQuotes(const FileReader& file) const {
+bool FirstHalf::oddQuotes() const {
     const std::size_t end = reader.readEnd();
     if (begin >= end)
-        return quotesIn(file, 0, end) % 2 != 0;
+        return false; // the half holds no record
+
     const std::size_t from = std::min(feeder.scanned, end);
     const char* data = reader.data() + (from - reader.base());
     return scanner->insideQuotes() != (countByte(data, end - from, Quoting::kQuote) % 2 != 0);

@@ -23,11 +23,10 @@ struct FirstHalf {
 
     void run();
 
-    // Whether an odd number of quotes lies in what was read: the scan's count
-    // and the byte or so read and not yet scanned. The text before begin, a
-    // byte-order mark and a header line that closes its quotes, holds an even
-    // number; a header line that runs on past the half has its part counted.
-    bool oddQuotes(const FileReader& file) const;
+    // Whether an odd number of quotes lies in what was read from begin on: the
+    // scan's count and the byte or so read and not yet scanned. None when the
+    // half ends before begin (within a header line).
+    bool oddQuotes() const;
 
     // Scans on to end (a line start, or the end of the text), reading again
     // what lies past the half.

@@ -86,6 +86,18 @@ private:
         return makePieceScanner(delimiter, m_request.quoted, false, out, m_request.fields > 0);
     }
     bool cancelled() const { return m_progress && m_progress->cancelled(); }
+    // Whether the records' text before the second half's first line holds an odd
+    // number of quotes, or that line starts inside the header line: the second
+    // half was then scanned from the wrong place. (A header line is cut by the
+    // rule on its own, and its quotes may be odd in number.)
+    bool quotesOddBeforeSecond() const {
+        const std::size_t first = m_second.firstLine;
+        if (first <= m_begin)
+            return first != m_begin;
+        if (m_begin >= m_half)
+            return quotesIn(m_file, m_begin, first) % 2 != 0;
+        return m_first.oddQuotes() != (m_second.quotesBefore % 2 != 0);
+    }
 
     const FileReader& m_file;
     const LoadRequest& m_request;
@@ -132,10 +144,12 @@ void PieceLoad::noteWhatWasRead() {
     // second's before and after its first line start.
     const bool quoted = m_request.quoted;
     const bool oddBeforeSecond =
-        quoted && (m_first.oddQuotes(m_file) != (m_second.quotesBefore % 2 != 0));
+        quoted &&
+        (m_secondHasLines ? quotesOddBeforeSecond()
+                          : m_first.oddQuotes() != (m_second.quotesBefore % 2 != 0));
     const bool oddQuotes =
         quoted && (secondCounts ? oddBeforeSecond != m_second.scanner->insideQuotes()
-                                : m_first.oddQuotes(m_file));
+                                : m_first.oddQuotes());
     // A text that ends inside quotes has an odd number of them: which of its
     // quotes are strays is for the quoting rule to say, record by record. So it is
     // where a scan from a record start met quotes it cannot read.
