@@ -318,11 +318,13 @@ template <class Ops>
 bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std::size_t to,
                                                           std::size_t limit) {
     constexpr bool adjusts = countUtf8 || quoted;
-    if (from >= to)
+    // Once unsure the scan stops, but the text is still read to its end (where
+    // it ends counts even for a scan that began in the wrong place).
+    if (from >= to || m_out.unsure)
         return true;
     if (quoted && m_delimiter == Quoting::kQuote) {
         m_out.unsure = true; // quotes that split fields are for the rule to read
-        return false;
+        return true;
     }
     if (m_pendingStart < to) {
         if (!m_out.addLine(m_pendingStart))
@@ -384,7 +386,6 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             if (quotesUnsure(m, valid, len, quotes, inside, m_breaksInQuotesUnsure, boundAtEnd,
                              closedAtEnd)) {
                 m_out.unsure = true;
-                ok = false;
                 break;
             }
             hidden |= quotes & ~((closing << 1) | std::uint64_t(closedAtEnd));
@@ -485,7 +486,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
 
 template <bool countUtf8, bool quoted>
 void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
-    if (m_inQuote) {
+    if (m_inQuote || m_out.unsure) {
         // Quoted text left open: which quote is a stray is for the rule to say.
         m_out.unsure = true;
         return;
