@@ -87,10 +87,13 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
                                         [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
-    m_area = std::make_unique<GridArea>(
-        this,
-        GridArea::Parts{
-            strgrd, lblNotice, {btnReload, m_order->sortAgainButton()}, m_findBar, m_filterBar});
+    m_area = std::make_unique<GridArea>(this,
+                                        GridArea::Parts{strgrd,
+                                                        lblNotice,
+                                                        {btnReload, m_order->sortAgainButton()},
+                                                        m_findBar,
+                                                        m_filterBar,
+                                                        {btnCreateNewFileType, btnHelp, btnAbout}});
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
@@ -146,17 +149,17 @@ void TfQuorvel::connectHandlers() {
 
 void TfQuorvel::InitWindow() {
     // Labels and buttons grow with their text, whatever font stands in for the
-    // layout's; the window opens at its designed size unless they need more.
+    // layout's; the window opens at its designed size unless they need more. It
+    // narrows down to its controls at the left, those at the right folded.
     fitTextByPosition(this);
+    m_area->takePlaces();
     int controlsRight = 0;
     for (const QWidget* control :
          {static_cast<QWidget*>(Label1), static_cast<QWidget*>(cmbxFileType),
-          static_cast<QWidget*>(btnOpenFile), static_cast<QWidget*>(btnViewRawFile),
-          static_cast<QWidget*>(btnCreateNewFileType), static_cast<QWidget*>(btnHelp),
-          static_cast<QWidget*>(btnAbout)})
+          static_cast<QWidget*>(btnOpenFile), static_cast<QWidget*>(btnViewRawFile)})
         controlsRight = std::max(controlsRight, control->geometry().right() + 1);
     const int margin = strgrd->x();
-    setMinimumSize(controlsRight + margin,
+    setMinimumSize(std::max(controlsRight + margin, m_area->foldedWidth()),
                    m_area->top() + 4 * GridTools::kDesignedRowHeight + margin);
     m_area->layOut();
     // What saves cut short by a killed Quorvel left goes before the list is read.

@@ -64,6 +64,31 @@ private slots:
         QCOMPARE(w.findBar()->geometry().bottom(), w.height() - 9);
     }
 
+    // On a small screen at a large scale the window gets less than its designed
+    // width: the buttons at the right fold under the others, every control
+    // whole and apart, the grid below them; widened again, they return.
+    void theControlsFoldInANarrowWindow() {
+        TestEnvironment env;
+        TfQuorvel w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QRect> designed = controls(w);
+        w.resize(w.minimumWidth(), w.height());
+        QTRY_COMPARE(w.width(), w.minimumWidth());
+        QVERIFY(w.width() <= designed[6].right()); // narrower than the About button's edge
+        const QList<QRect> folded = controls(w);
+        for (qsizetype i = 0; i < folded.size(); ++i) {
+            QVERIFY2(w.rect().contains(folded[i]), qPrintable(QString::number(i)));
+            for (qsizetype j = i + 1; j < folded.size(); ++j)
+                QVERIFY2(!folded[i].intersects(folded[j]),
+                         qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+            QVERIFY(folded[i].bottom() < w.strgrd->y());
+        }
+        w.resize(792, w.height());
+        QTRY_COMPARE(controls(w), designed);
+        QCOMPARE(w.strgrd->y(), 88);
+    }
+
     void theMainWindowIsWhereItWasLeft() {
         TestEnvironment env;
         QRect closedAt;

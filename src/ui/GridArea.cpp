@@ -6,6 +6,7 @@
 
 GridArea::GridArea(QWidget* window, const Parts& parts)
     : m_window(window), m_parts(parts), m_top(parts.grid->y()) {
+    takePlaces();
     m_window->installEventFilter(this);
     m_parts.findBar->installEventFilter(this);
     m_parts.filterBar->installEventFilter(this);
@@ -17,6 +18,36 @@ bool GridArea::eventFilter(QObject* watched, QEvent* event) {
         (watched == m_window && event->type() == QEvent::Resize))
         layOut();
     return QObject::eventFilter(watched, event);
+}
+
+void GridArea::takePlaces() {
+    m_designed.clear();
+    m_wideWidth = 0;
+    for (const QWidget* control : m_parts.folding) {
+        m_designed.push_back(control->geometry());
+        m_wideWidth = std::max(m_wideWidth, control->geometry().right() + 1 + m_parts.grid->x());
+    }
+}
+
+int GridArea::foldedWidth() const {
+    const int margin = m_parts.grid->x();
+    int width = margin;
+    for (const QRect& place : m_designed)
+        width += place.width() + margin;
+    return width;
+}
+
+int GridArea::placeFolding() {
+    const bool folded = m_window->width() < m_wideWidth;
+    const int margin = m_parts.grid->x();
+    int left = margin, height = 0;
+    for (size_t i = 0; i < m_parts.folding.size(); ++i) {
+        const QRect& place = m_designed[i];
+        m_parts.folding[i]->setGeometry(folded ? QRect(QPoint(left, m_top), place.size()) : place);
+        left += place.width() + margin;
+        height = std::max(height, place.height());
+    }
+    return folded ? m_top + height + margin : m_top;
 }
 
 void GridArea::layOut() {
@@ -32,7 +63,7 @@ void GridArea::layOut() {
     }
     // A notice about the file stands in a strip of its own above the grid, the
     // buttons that act on it at its right.
-    int top = m_top;
+    int top = placeFolding();
     if (!notice->isHidden()) {
         int buttonsWidth = 0, buttonsHeight = 0;
         for (QWidget* button : m_parts.buttons) {
