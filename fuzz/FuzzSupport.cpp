@@ -1,6 +1,9 @@
 #include "FuzzSupport.h"
 
+#include "core/file/DataFile.h"
+#include "core/load/DataFileLoader.h"
 #include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +15,45 @@ void fuzzFailure(const char* condition, const QString& detail, const char* file,
     std::fprintf(stderr, "%s:%d: check failed: %s\n%s\n", file, line, condition,
                  qPrintable(detail));
     std::abort();
+}
+
+int widthOfCutCharacter(QByteArrayView text) {
+    const auto size = std::size_t(text.size());
+    const std::size_t cut = cutUtf8Tail(text.data(), size);
+    return cut > 0 && detectEncoding(text) == TextEncoding::Utf8 &&
+                   static_cast<unsigned char>(text[qsizetype(size - cut)]) >= 0xF0
+               ? 1
+               : 0;
+}
+
+void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype prefix,
+                 const DataFile& whole, int columns) {
+    LoadRequest first = request;
+    first.path = scratchDirectory() + QStringLiteral("/grown.txt");
+    writeScratchFile(first.path, text.first(prefix));
+    const auto old = loadDataFile(first);
+    FUZZ_CHECK(old, QStringLiteral("no file of the first %1 bytes").arg(prefix));
+    QFile file(first.path);
+    const QByteArray rest = text.sliced(prefix);
+    if (!file.open(QIODevice::Append) || file.write(rest) != rest.size())
+        fuzzFailure("appended", file.errorString(), __FILE__, __LINE__);
+    file.close();
+    const auto grown = loadGrowth(*old);
+    if (!grown)
+        return;
+    const QString at = QStringLiteral("grown from %1 bytes: ").arg(prefix);
+    FUZZ_CHECK(grown->encoding() == whole.encoding(), at + shown(decodeText(text)));
+    FUZZ_CHECK(grown->lineCount() == whole.lineCount(),
+               at + QStringLiteral("%1 lines, %2 read at once")
+                        .arg(grown->lineCount())
+                        .arg(whole.lineCount()));
+    for (std::size_t i = 0; i < whole.lineCount(); ++i)
+        FUZZ_CHECK(grown->cells(i, columns) == whole.cells(i, columns),
+                   at + shown(grown->cells(i, columns)) + " / " + shown(whole.cells(i, columns)));
+    FUZZ_CHECK(grown->widestFields() == whole.widestFields(), at + shown(decodeText(text)));
+    FUZZ_CHECK(grown->notes().delimitedRecords == whole.notes().delimitedRecords &&
+                   grown->notes().widerRecords == whole.notes().widerRecords,
+               at + shown(decodeText(text)));
 }
 
 QString shown(QStringView text) {

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+class DataFile;
+struct LoadRequest;
 
 // Shared by the fuzz targets. A failed check prints what differed and aborts,
 // which libFuzzer keeps as a finding and the replay test reports as a failure.
@@ -21,6 +25,19 @@
 // Text for a message: every character outside printable ASCII written as \uXXXX.
 QString shown(QStringView text);
 QString shown(const QStringList& list);
+
+// A character of four bytes cut short at the end of a UTF-8 text (one still
+// being written) is counted at the two UTF-16 units it takes once whole, though
+// it shows as one replacement character until then: 1 for such a text, the width
+// a column may have beyond its widest shown field; otherwise 0.
+int widthOfCutCharacter(QByteArrayView text);
+
+// Loads the first prefix bytes of text as a file of their own, appends the rest
+// in place and indexes what grew: where the loader grows the file rather than
+// asking for a load afresh, the grown file must read as whole (text loaded at
+// once) does, in columns columns.
+void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype prefix,
+                 const DataFile& whole, int columns);
 
 // A directory of this process's own.
 QString scratchDirectory();

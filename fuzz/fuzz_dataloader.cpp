@@ -64,12 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<int> widest = ReferenceSplit::widestOf(records, columns, options);
     for (int n = 1; n <= columns; ++n) {
         const std::size_t c = std::size_t(n - 1);
-        FUZZ_CHECK(file->widestFields()[c] == widest[c],
+        const int beyond = file->widestFields()[c] - widest[c];
+        FUZZ_CHECK(beyond >= 0 && beyond <= widthOfCutCharacter(textBeforeNul(text)),
                    QStringLiteral("column %1 by \"%2\": %3 / %4")
                        .arg(n)
                        .arg(shown(delimiter))
                        .arg(file->widestFields()[c])
                        .arg(widest[c]));
     }
+    // A quarter of the files are also read as they grow: a first part, then the rest.
+    if (size % 4 == 2 && !text.isEmpty())
+        checkGrowth(request, text, qsizetype(data[size - 1]) * 131 % (text.size() + 1), *file,
+                    columns);
     return 0;
 }

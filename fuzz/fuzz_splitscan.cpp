@@ -79,7 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             out << QString::number(n);
         return out.join(u',');
     };
-    FUZZ_CHECK(file->widestFields() == widths,
+    const int slack = widthOfCutCharacter(before);
+    bool widthsHold = file->widestFields().size() == widths.size();
+    for (std::size_t c = 0; widthsHold && c < widths.size(); ++c)
+        widthsHold =
+            file->widestFields()[c] >= widths[c] && file->widestFields()[c] <= widths[c] + slack;
+    FUZZ_CHECK(widthsHold,
                QStringLiteral("widths %1 / %2, by \"%3\"%4%5 comments \"%6\" in ")
                        .arg(listed(file->widestFields()), listed(widths), shown(request.delimiter),
                             request.quoted ? QStringLiteral(" quoted") : QString(),
@@ -88,5 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    shown(decoded));
     FUZZ_CHECK(file->notes().widerRecords == wider, shown(decoded));
     FUZZ_CHECK(file->notes().delimitedRecords == delimited, shown(decoded));
+    // A quarter of the files are also read as they grow: a first part, then the rest.
+    if (size % 4 == 2 && !text.isEmpty())
+        checkGrowth(request, text, qsizetype(data[size - 1]) * 131 % (text.size() + 1), *file,
+                    columns);
     return 0;
 }

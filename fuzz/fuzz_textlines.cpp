@@ -1,6 +1,6 @@
 // Text decoding and line cutting against plain reference versions: UTF-8
-// validity, the decoded text, its UTF-16 length, the round trip back to bytes,
-// and the lines.
+// validity (also of a text whose last character is cut short), the decoded
+// text, its UTF-16 length, the round trip back to bytes, and the lines.
 #include "FuzzSupport.h"
 #include "platform/TextCodec.h"
 #include "platform/TextLines.h"
@@ -57,6 +57,32 @@ std::optional<QString> referenceUtf8(const QByteArray& bytes) {
     return text;
 }
 
+// The text before a last character cut short, and that character's bytes, the
+// long way round: the last lead byte among the last three, with fewer bytes after
+// it than it needs, such that some continuation bytes make it whole (each second
+// byte tried, the smallest after it). Nothing when the text does not end so.
+std::optional<QByteArray> beforeCutCharacter(const QByteArray& bytes) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (lead >= 0x80 && lead < 0xC0)
+            continue;
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length <= back)
+            return std::nullopt;
+        for (int second = 0x80; second <= 0xBF; ++second) {
+            QByteArray whole = bytes.right(back);
+            if (back == 1)
+                whole.append(char(second));
+            while (whole.size() < length)
+                whole.append(char(0x80));
+            if (referenceUtf8(whole))
+                return bytes.left(bytes.size() - back);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // Lines the long way round: every break made an LF, then cut at each LF; a
 // break at the very end adds no line.
 QStringList referenceLines(QString text) {
@@ -76,9 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool valid = isValidUtf8(bytes.constData(), std::size_t(bytes.size()));
     FUZZ_CHECK(valid == reference.has_value(), QString::fromLatin1(bytes.toHex()));
 
+    // A text whose last character is cut short is UTF-8 when the rest is; the
+    // character shows as one replacement character and cannot be written back.
+    const std::optional<QByteArray> before = valid ? std::nullopt : beforeCutCharacter(bytes);
+    const std::optional<QString> beforeText = before ? referenceUtf8(*before) : std::nullopt;
+    FUZZ_CHECK(isValidUtf8Text(bytes.constData(), std::size_t(bytes.size())) ==
+                   (valid || beforeText.has_value()),
+               QString::fromLatin1(bytes.toHex()));
     const TextEncoding encoding = detectEncoding(bytes);
     const QString text = decodeText(bytes, encoding);
-    if (valid) {
+    if (beforeText) {
+        FUZZ_CHECK(encoding == TextEncoding::Utf8, QString::fromLatin1(bytes.toHex()));
+        FUZZ_CHECK(text == *beforeText + QChar(QChar::ReplacementCharacter),
+                   shown(text) + " / " + shown(*beforeText));
+    } else if (valid) {
         FUZZ_CHECK(text == *reference, shown(text) + " / " + shown(*reference));
         FUZZ_CHECK(utf16LengthOfUtf8(bytes.constData(), std::size_t(bytes.size())) ==
                        std::size_t(text.size()),
@@ -87,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(text.size() == bytes.size(), shown(text)); // one character a byte
     }
     const std::optional<QByteArray> back = encodeText(text, encoding);
-    FUZZ_CHECK(back && *back == bytes, QString::fromLatin1(bytes.toHex()));
+    FUZZ_CHECK(beforeText || (back && *back == bytes), QString::fromLatin1(bytes.toHex()));
 
     FUZZ_CHECK(splitLines(text) == referenceLines(text), shown(text));
     const QByteArray beforeNul =

@@ -171,6 +171,8 @@ private slots:
             << QByteArray("J\x82me,\0\xf5\xde") << QStringList({"J\u201ame", ""}) << 0;
         QTest::newRow("UTF-8 header")
             << QByteArray("h\xc3\xbc,x\na,b\n") << QStringList({"h\u00fc", "x"}) << 1;
+        QTest::newRow("UTF-8 header, its last character cut short")
+            << QByteArray("h\xc3\xbc,x\xe2\x82") << QStringList({"h\u00fc", "x\ufffd"}) << 0;
     }
     void theHeaderLineCountsForTheEncoding() {
         QFETCH(QByteArray, bytes);
@@ -339,6 +341,12 @@ private slots:
                                << QByteArray("\xE2\x82\xAC\xE2\x82\xAC,d\n") << false;
         QTest::newRow("no longer UTF-8")
             << QByteArray("\xC3\xBC,b\n") << QByteArray("\xFC,d\n") << false;
+        // A character cut short at the end is one not yet written, no sign of
+        // another encoding; the growth finishes it.
+        QTest::newRow("a character finished") << QByteArray("\xC3\xBC,b\nc,caf\xC3")
+                                              << QByteArray("\xA9\n\xF0\x9F\x98\x80,d\n") << false;
+        QTest::newRow("cut short again")
+            << QByteArray("a,b\nx,\xF0\x9F") << QByteArray("\x98\x80\ny,\xE2\x82") << false;
     }
     void growthIsIndexedOnItsOwn() {
         QFETCH(QByteArray, before);
@@ -350,6 +358,7 @@ private slots:
         request.quoted = quoted;
         const auto old = loadDataFile(request);
         QVERIFY(old);
+        QCOMPARE(old->encoding(), TextEncoding::Utf8);
         QFile disk(path);
         QVERIFY(disk.open(QIODevice::Append));
         disk.write(added);

@@ -50,7 +50,16 @@ private slots:
         QTest::newRow("surrogate is not utf8")
             << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€");
         QTest::newRow("4-byte utf8") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("😀");
-        QTest::newRow("truncated utf8") << QByteArray("a\xE2\x82") << QString::fromUtf8("aâ‚");
+        // A last character cut short is one still being written: no sign against UTF-8.
+        QTest::newRow("utf8 cut short at the end")
+            << QByteArray("\xC3\xBC\xE2\x82") << QString::fromUtf8("ü\uFFFD");
+        QTest::newRow("4-byte utf8 cut short at the end")
+            << QByteArray("a\xF0") << QString::fromUtf8("a\uFFFD");
+        QTest::newRow("truncated utf8 within the text") << QByteArray("a\xE2\x82"
+                                                                      "b")
+                                                        << QString::fromUtf8("aâ‚b");
+        QTest::newRow("cut short, but no character begins so")
+            << QByteArray("a\xE0\x80") << QString::fromUtf8("aà€");
         const QString bom(QChar(0xFEFF));
         QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF"
                                            "b")

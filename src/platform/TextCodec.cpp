@@ -86,9 +86,34 @@ bool isValidUtf8(const char* data, std::size_t size) {
     return true;
 }
 
+std::size_t cutUtf8Tail(const char* data, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const unsigned char c = p[size - back];
+        if (c < 0x80)
+            return 0;
+        if (c < 0xC0)
+            continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (length <= back)
+            return 0;
+        // Made whole with the smallest bytes that may follow, it must be valid.
+        unsigned char whole[4] = {0, 0x80, 0x80, 0x80};
+        std::memcpy(whole, p + size - back, back);
+        if (back == 1)
+            whole[1] = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        return isValidUtf8(reinterpret_cast<const char*>(whole), length) ? back : 0;
+    }
+    return 0;
+}
+
+bool isValidUtf8Text(const char* data, std::size_t size) {
+    return isValidUtf8(data, size - cutUtf8Tail(data, size));
+}
+
 TextEncoding detectEncoding(QByteArrayView bytes) {
-    return isValidUtf8(bytes.data(), std::size_t(bytes.size())) ? TextEncoding::Utf8
-                                                                : TextEncoding::Windows1252;
+    return isValidUtf8Text(bytes.data(), std::size_t(bytes.size())) ? TextEncoding::Utf8
+                                                                    : TextEncoding::Windows1252;
 }
 
 QString decodeWindows1252(QByteArrayView bytes) {
@@ -106,7 +131,12 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
         return decodeWindows1252(bytes);
     // A byte-order mark is text like any other; fromUtf8 would drop one at the start.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    // A last character cut short shows as one replacement character.
+    const std::size_t cut = cutUtf8Tail(bytes.data(), std::size_t(bytes.size()));
+    QString text = decoder.decode(bytes.first(bytes.size() - qsizetype(cut)));
+    if (cut > 0)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
 }
 
 std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding) {

@@ -22,6 +22,13 @@ inline bool isUtf16(ByteOrderMark mark) {
 }
 
 bool isValidUtf8(const char* data, std::size_t size);
+// A text's last character may be cut short where its writer has not finished
+// it: the bytes of such a character (a lead byte and fewer continuation bytes
+// than it needs, that the rest could make whole), or 0.
+std::size_t cutUtf8Tail(const char* data, std::size_t size);
+// UTF-8 as a text that ends where it does: valid, but for a last character cut
+// short, which is no evidence against UTF-8 (it shows as U+FFFD until whole).
+bool isValidUtf8Text(const char* data, std::size_t size);
 TextEncoding detectEncoding(QByteArrayView bytes);
 
 QString decodeWindows1252(QByteArrayView bytes);

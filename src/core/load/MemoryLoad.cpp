@@ -164,7 +164,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
         begin = 0;
     }
     const bool nonAscii = firstNonAscii < textEnd;
-    s.encoding = !nonAscii || isValidUtf8(text + firstNonAscii, textEnd - firstNonAscii)
+    s.encoding = !nonAscii || isValidUtf8Text(text + firstNonAscii, textEnd - firstNonAscii)
                      ? TextEncoding::Utf8
                      : TextEncoding::Windows1252;
     s.textEnd = textEnd;

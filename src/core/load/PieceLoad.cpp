@@ -40,7 +40,9 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
     if (!textEndsHere && (reachedEnd || end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
-    *validUtf8 = isValidUtf8(start.data() + begin, end - begin);
+    const bool atTextEnd = textEndsHere && end == held;
+    *validUtf8 = atTextEnd ? isValidUtf8Text(start.data() + begin, end - begin)
+                           : isValidUtf8(start.data() + begin, end - begin);
     return afterBreak(start.data(), end, held);
 }
 
@@ -144,12 +146,11 @@ void PieceLoad::noteWhatWasRead() {
     // second's before and after its first line start.
     const bool quoted = m_request.quoted;
     const bool oddBeforeSecond =
-        quoted &&
-        (m_secondHasLines ? quotesOddBeforeSecond()
-                          : m_first.oddQuotes() != (m_second.quotesBefore % 2 != 0));
+        quoted && (m_secondHasLines ? quotesOddBeforeSecond()
+                                    : m_first.oddQuotes() != (m_second.quotesBefore % 2 != 0));
     const bool oddQuotes =
-        quoted && (secondCounts ? oddBeforeSecond != m_second.scanner->insideQuotes()
-                                : m_first.oddQuotes());
+        quoted &&
+        (secondCounts ? oddBeforeSecond != m_second.scanner->insideQuotes() : m_first.oddQuotes());
     // A text that ends inside quotes has an odd number of them: which of its
     // quotes are strays is for the quoting rule to say, record by record. So it is
     // where a scan from a record start met quotes it cannot read.

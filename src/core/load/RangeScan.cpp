@@ -19,7 +19,9 @@ void RangeScan::run(ScanOutput& out, LoadProgress* progress, const std::atomic<b
         if (countUtf8 && validUtf8) {
             const char* at = reader.data() + (checked - reader.base());
             const std::size_t upTo = whole ? to : checked + wholeUtf8(at, to - checked);
-            validUtf8 = isValidUtf8(at, upTo - checked);
+            // A character cut short at the text's end is not yet written.
+            validUtf8 =
+                whole ? isValidUtf8Text(at, upTo - checked) : isValidUtf8(at, upTo - checked);
             checked = upTo;
         }
     }
