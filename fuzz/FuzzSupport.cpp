@@ -52,7 +52,8 @@ void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype p
                    at + shown(grown->cells(i, columns)) + " / " + shown(whole.cells(i, columns)));
     FUZZ_CHECK(grown->widestFields() == whole.widestFields(), at + shown(decodeText(text)));
     FUZZ_CHECK(grown->notes().delimitedRecords == whole.notes().delimitedRecords &&
-                   grown->notes().widerRecords == whole.notes().widerRecords,
+                   grown->notes().widerRecords == whole.notes().widerRecords &&
+                   grown->notes().ordinaryQuotes == whole.notes().ordinaryQuotes,
                at + shown(decodeText(text)));
 }
 

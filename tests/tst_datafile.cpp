@@ -337,6 +337,10 @@ private slots:
         QTest::newRow("CR then LF") << QByteArray("a,b\r") << QByteArray("\nc,d\r\n") << false;
         QTest::newRow("quoted, a record finished")
             << QByteArray("\"a,1\",b\nc,\"d\ne\"") << QByteArray("\nf,g\nh,\"i\"\"j\"\n") << true;
+        // A quote that never closes is an ordinary character; the lines after
+        // it are records of their own, as when the file is read at once.
+        QTest::newRow("quoted, a stray quote in the new lines")
+            << QByteArray("a,b\n") << QByteArray("c,\"d\ne,f\ng,\"h\"\"\n") << true;
         QTest::newRow("UTF-8") << QByteArray("\xC3\xBC,b\n")
                                << QByteArray("\xE2\x82\xAC\xE2\x82\xAC,d\n") << false;
         QTest::newRow("no longer UTF-8")
@@ -377,6 +381,7 @@ private slots:
         QCOMPARE(grown->widestFields(), whole->widestFields());
         QCOMPARE(grown->notes().delimitedRecords, whole->notes().delimitedRecords);
         QCOMPARE(grown->notes().widerRecords, whole->notes().widerRecords);
+        QCOMPARE(grown->notes().ordinaryQuotes, whole->notes().ordinaryQuotes);
         QCOMPARE(grown->change(), FileChange::None);
         QCOMPARE(old->cells(0, 3), whole->cells(0, 3)); // the old records still read
     }
