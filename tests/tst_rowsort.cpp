@@ -94,35 +94,28 @@ QByteArray generated(unsigned seed, int lines, bool quoted, bool onlyAscii = fal
 // Lines of a line number and a field of texts as collation keys tell apart: accents, letter
 // case, letters a language sorts as one, other scripts, long beginnings shared
 // by many texts (longer than a key's kept prefix), numbers written as text,
-// texts repeated and empty cells.
-QByteArray unlikeTexts(unsigned seed, int lines) {
+// texts repeated (repeated in a hundred of the cells) and empty cells.
+QByteArray unlikeTexts(unsigned seed, int lines, unsigned repeated) {
     std::mt19937 random(seed);
     const QStringList words = {"Éclair", "eclair", "ECLAIR", "Ölfass", "Olfass", "Åsa",     "Aasa",
                                "Zebra",  "chata",  "Cudo",   "hrad",   "Straße", "strasse", "Ελένη",
                                "Жук",    "жук",    "ǅemal",  "ﬁle",    "file",   "co-op",   "coop",
                                "Ünal",   "Unal",   "ÿ",      "z"};
+    const auto word = [&] { return words[int(random() % words.size())]; };
     const QString shared = QStringLiteral("the same long beginning of many texts ");
     QByteArray bytes;
     QStringList earlier;
     for (int i = 0; i < lines; ++i) {
         QString cell;
-        switch (random() % 8) {
-        case 0:
-            break; // empty
-        case 1:
-            cell = QString::number(int(random() % 100000) - 500);
-            break;
-        case 2:
-            cell = earlier.isEmpty() ? QString() : earlier[int(random() % earlier.size())];
-            break;
-        case 3:
-            cell = shared + words[int(random() % words.size())];
-            break;
-        default:
-            cell = words[int(random() % words.size())] + QString::number(random() % 1000);
-            if (random() % 3 == 0)
-                cell += words[int(random() % words.size())];
-        }
+        const unsigned kind = random() % 8;
+        if (random() % 100 < repeated && !earlier.isEmpty())
+            cell = earlier[int(random() % earlier.size())];
+        else if (kind == 1)
+            cell = QString::number(int(random() % 10'000'000) - 500);
+        else if (kind == 2)
+            cell = shared + word() + QString::number(random() % 1000);
+        else if (kind > 2)
+            cell = word() + QString::number(random() % 1000) + (random() % 3 ? QString() : word());
         if (!cell.isEmpty() && earlier.size() < 500)
             earlier << cell;
         bytes += QByteArray::number(i) + ',' + cell.toUtf8() + "\r\n";
@@ -168,11 +161,18 @@ private slots:
             }
         }
         QTest::newRow("quoted") << generated(3, 2000, true) << 3 << 1 << true << "en_US" << false;
-        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK"})
-            QTest::addRow("unlike texts, %s", qPrintable(locale))
-                << unlikeTexts(11, 4000) << 2 << 1 << false << locale << false;
-        QTest::newRow("many unlike texts")
-            << unlikeTexts(12, 90'000) << 2 << 1 << false << "sv_SE" << false;
+        // Texts told apart first and each distinct one given its key, or each
+        // record's text given its key when nearly all differ.
+        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK"}) {
+            QTest::addRow("repeated texts, %s", qPrintable(locale))
+                << unlikeTexts(11, 4000, 30) << 2 << 1 << false << locale << false;
+            QTest::addRow("different texts, %s", qPrintable(locale))
+                << unlikeTexts(13, 4000, 2) << 2 << 1 << false << locale << false;
+        }
+        QTest::newRow("many repeated texts")
+            << unlikeTexts(12, 90'000, 30) << 2 << 1 << false << "sv_SE" << false;
+        QTest::newRow("many different texts")
+            << unlikeTexts(12, 90'000, 2) << 2 << 1 << false << "cs_CZ" << false;
         // Enough records to be cut up and sorted in parts.
         for (int column = 0; column < 3; ++column) {
             QTest::addRow("many, column %d", column)
@@ -215,7 +215,7 @@ private slots:
     void collationKeysRankAsTheCollator() {
         QFETCH(QString, locale);
         QStringList texts;
-        for (const QString& line : QString::fromUtf8(unlikeTexts(3, 3000)).split(u'\n'))
+        for (const QString& line : QString::fromUtf8(unlikeTexts(3, 3000, 10)).split(u'\n'))
             texts << line.section(u',', 1).remove(u'\r');
         texts.removeAll(QString());
         texts.removeDuplicates();

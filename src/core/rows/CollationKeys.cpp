@@ -74,13 +74,11 @@ private:
     std::vector<std::uint8_t> m_key = std::vector<std::uint8_t>(64);
 };
 
-// Each text's prefix: the first eight bytes in its entry's key, the next eight
-// in low. On two threads, ICU's collator being safe to share for keys and
-// comparisons; work advances by share over all the texts.
-void makePrefixes(const UCollator* collator,
-                  const std::function<std::string_view(std::size_t)>& text,
-                  std::vector<SortEntry>& entries, std::vector<std::uint64_t>& low, Work& work,
-                  std::uint64_t share) {
+// Each entry's prefix: the first eight bytes of its record's text's key in its
+// key, the next eight in low[record]. On two threads, ICU's collator being safe
+// to share for keys and comparisons; work advances by share over all entries.
+void makePrefixes(const UCollator* collator, const Texts& text, std::vector<SortEntry>& entries,
+                  std::vector<std::uint64_t>& low, Work& work, std::uint64_t share) {
     const std::size_t count = entries.size();
     const std::size_t parts = Parallel::threadsFor(count, 4096);
     Parallel::inParts(parts, [&](std::size_t part) {
@@ -90,9 +88,9 @@ void makePrefixes(const UCollator* collator,
         for (std::size_t begin = first; begin < last; begin += kBetweenLooks) {
             const std::size_t end = std::min(last, begin + kBetweenLooks);
             for (std::size_t i = begin; i < end; ++i) {
-                const KeyPrefix prefix = maker.prefixOf(text(i));
-                entries[i] = {prefix.high, std::uint32_t(i)};
-                low[i] = prefix.low;
+                const KeyPrefix prefix = maker.prefixOf(text(entries[i].record));
+                entries[i].key = prefix.high;
+                low[entries[i].record] = prefix.low;
             }
             if (!work.advance(share * end / count - share * begin / count))
                 throw Cancelled{};
@@ -102,12 +100,12 @@ void makePrefixes(const UCollator* collator,
 
 // Sorts on the runs of entries sorted by their keys' first eight bytes that
 // share them: by the next eight, then runs that share those too and whose keys
-// go on by the collation. Each entry's key is then 1 where its text is equal to
-// the one before, 0 where it is not.
+// go on by the collation, equal texts in record order. Each entry's key is then
+// 1 where its text is equal to the one before, 0 where it is not.
 template <class Sort>
 void sortOnAndMarkEqual(SortEntry* begin, SortEntry* end, const UCollator* collator,
-                        const std::function<std::string_view(std::size_t)>& text,
-                        const std::vector<std::uint64_t>& low, const Sort& sort) {
+                        const Texts& text, const std::vector<std::uint64_t>& low, bool descending,
+                        const Sort& sort) {
     const auto compare = [&](const SortEntry& a, const SortEntry& b) {
         const std::string_view x = text(a.record), y = text(b.record);
         UErrorCode status = U_ZERO_ERROR;
@@ -127,7 +125,7 @@ void sortOnAndMarkEqual(SortEntry* begin, SortEntry* end, const UCollator* colla
             const bool whole = (c->key & 0xFF) == 0;
             if (d - c > 1 && !whole)
                 std::stable_sort(c, d, [&](const SortEntry& x, const SortEntry& y) {
-                    return compare(x, y) < 0;
+                    return descending ? compare(y, x) < 0 : compare(x, y) < 0;
                 });
             c->key = 0;
             for (SortEntry* y = c + 1; y != d; ++y)
@@ -140,20 +138,29 @@ void sortOnAndMarkEqual(SortEntry* begin, SortEntry* end, const UCollator* colla
 
 } // namespace
 
-bool rankByCollationKeys(const QLocale& locale, std::size_t count,
-                         const std::function<std::string_view(std::size_t)>& text, Work& work,
-                         std::uint64_t share, std::vector<std::uint32_t>& rank) {
+bool sortByCollationKeys(const QLocale& locale, std::vector<SortEntry>& entries,
+                         std::size_t records, const Texts& text, SortDirection direction,
+                         Work& work, std::uint64_t share) {
     const Collator collator = openCollator(locale);
     if (!collator)
         return false;
-    std::vector<SortEntry> entries(count);
-    std::vector<std::uint64_t> low(count);
+    std::vector<std::uint64_t> low(records);
     makePrefixes(collator.get(), text, entries, low, work, share / 2);
-    sortEntries(entries, SortDirection::Ascending, work, share - share / 2,
+    const bool descending = direction == SortDirection::Descending;
+    sortEntries(entries, direction, work, share - share / 2,
                 [&](SortEntry* begin, SortEntry* end, const auto& sort) {
-                    sortOnAndMarkEqual(begin, end, collator.get(), text, low, sort);
+                    sortOnAndMarkEqual(begin, end, collator.get(), text, low, descending, sort);
                 });
-    low = {};
+    return true;
+}
+
+bool rankByCollationKeys(const QLocale& locale, std::size_t count, const Texts& text, Work& work,
+                         std::uint64_t share, std::vector<std::uint32_t>& rank) {
+    std::vector<SortEntry> entries(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i].record = std::uint32_t(i);
+    if (!sortByCollationKeys(locale, entries, count, text, SortDirection::Ascending, work, share))
+        return false;
     rank.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i)
         rank[entries[i].record] =

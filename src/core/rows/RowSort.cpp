@@ -1,7 +1,8 @@
 // The sort of a column: number keys, text keys by prefixes of ASCII weights,
-// and the other texts ranked by collation keys (CollationKeys) or, where ICU's
-// keys are not the collator's, by the collator itself; the entries so keyed are
-// sorted by EntrySort.
+// and the other texts by collation keys (CollationKeys): each record's when
+// nearly all differ, otherwise each distinct text's, ranked; where ICU's keys
+// are not the collator's, the distinct texts are ranked by the collator itself.
+// The entries so keyed are sorted by EntrySort.
 #include "core/rows/RowSort.h"
 
 #include "core/rows/CollationKeys.h"
@@ -20,6 +21,7 @@
 #include <numeric>
 #include <QStringDecoder>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -395,6 +397,18 @@ void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& wor
         entry.key = rank[entry.key];
 }
 
+// Whether nine in ten of a sample of the entries' texts differ: then each
+// record's text is given its collation key at once, rather than each distinct
+// text's after the texts were told apart.
+template <class Keys>
+bool mostlyDifferent(const std::vector<SortEntry>& entries, const Keys& keys) {
+    const std::size_t sample = std::min<std::size_t>(entries.size(), 1024);
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < sample; ++i)
+        seen.insert(keys.of(entries[i * entries.size() / sample].record));
+    return seen.size() * 10 >= sample * 9;
+}
+
 template <class Offset>
 Outcome sortByText(const DataFile& file, int column, SortDirection direction, Work& work,
                    RowOrder& out) {
@@ -430,8 +444,13 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
         sortEntries(entries, direction, work, records, [&](auto begin, auto end, const auto& sort) {
             sortRunsOfSamePrefix(begin, end, keys, *weights, sort);
         });
-    } else {
-        // Ranks of the keys by the collator, then the ranks sorted as numbers.
+    } else if (!mostlyDifferent(entries, keys) ||
+               !sortByCollationKeys(
+                   QLocale(), entries, records,
+                   [&keys](std::size_t record) { return keys.of(record); }, direction, work,
+                   records)) {
+        // Ranks of the distinct keys, then the ranks sorted as numbers.
+
         rankByCollator(entries, keys, work, records / 2);
         sortEntries(entries, direction, work, records / 2, kNoRefining);
     }
