@@ -234,7 +234,7 @@ if wants accented; then
         cli=$(timed quorvel_export env "${english[@]}" build-bench/src/quorvel --export \
             "$out/sorted.csv" --sort 2 "$names")
         old=""
-        if [ -n "${QUORVEL_OLD:-}" ]; then
+        if [ -n "${QUORVEL_OLD:-}" ] && [ "$run" = 1 ]; then # once: an older build may take minutes
             old=$(timed old_export env "${english[@]}" "$QUORVEL_OLD/src/quorvel" --export \
                 "$out/old.csv" --sort 2 "$names")
             cmp -s "$out/sorted.csv" "$out/old.csv" && old="$old same_rows=1" || old="$old same_rows=0"
