@@ -162,8 +162,9 @@ private slots:
         }
         QTest::newRow("quoted") << generated(3, 2000, true) << 3 << 1 << true << "en_US" << false;
         // Texts told apart first and each distinct one given its key, or each
-        // record's text given its key when nearly all differ.
-        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK"}) {
+        // record's text given its key when nearly all differ; in C, which has no
+        // keys, by the collator.
+        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK", "C"}) {
             QTest::addRow("repeated texts, %s", qPrintable(locale))
                 << unlikeTexts(11, 4000, 30) << 2 << 1 << false << locale << false;
             QTest::addRow("different texts, %s", qPrintable(locale))
