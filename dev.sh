@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What building and running need; "run" installs these alone.
-run_packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+# What building and running need; "run" installs these alone. libicu-dev: a text
+# sort reads ICU's collation keys directly (the library Qt itself uses).
+run_packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev fonts-dejavu-core)
 # What only the tests need besides: appstream, desktop-file-utils: the tests validate the
 # installed AppStream file and desktop entry; dpkg-dev and file: the test of the Debian
 # package (dpkg-shlibdeps, and cpack's check of the installed binaries); clang-14 and

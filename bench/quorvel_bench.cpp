@@ -1,10 +1,19 @@
 // Benchmark of opening data files through the main window. One file of about
-// 570 lines: every subcommand below is a short function over the same window,
+// 660 lines: every subcommand below is a short function over the same window,
 // timing and memory helpers, and run.sh drives them all through one program.
 //
 //   quorvel_bench generate <file> <lines> <fields> [quoted]
 //       writes a file of CR LF lines of about 100 bytes, comma-separated numbers and
 //       words; with quoted, the words are pairs in double quotes with a comma between
+//   quorvel_bench names <file> <lines> [ascii]
+//       writes a header and CR LF lines of four fields: a number, a name that no
+//       other line holds (a word and digits, Éclair123646), about a fifth of them
+//       accented or in Greek or Cyrillic letters, a town and an amount; with
+//       ascii the same lines with those words in ASCII letters (Eclair123646)
+//   quorvel_bench sort <columns> <file> <column>
+//       loads the file and times sorting its rows by column (from 1) in the
+//       desktop's language, with the memory the sort takes beyond what was
+//       resident before and the peak of the process
 //   quorvel_bench longline <file> <MiB>
 //       writes one line of that many MiB without a break: a few short fields,
 //       then one field that takes the rest (open it as any other file)
@@ -58,6 +67,7 @@
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
+#include <numeric>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -132,6 +142,45 @@ int generate(const char* path, long lines, int fields, bool quoted) {
             line += value;
         }
         line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// Names for a file of names: most in ASCII letters, about a fifth not, each
+// of those beside its ASCII twin.
+int names(const char* path, long lines, bool ascii) {
+    static const char* const plain[] = {
+        "alpha",  "Bravo", "charlie", "Delta",  "echo",     "Foxtrot", "golf",   "Hotel",  "india",
+        "Juliet", "kilo",  "Lima",    "mike",   "November", "oscar",   "Papa",   "quebec", "Romeo",
+        "sierra", "Tango", "uniform", "Victor", "whiskey",  "Xray",    "yankee", "Zulu"};
+    static const char* const accented[][2] = {
+        {"Éclair", "Eclair"}, {"Ölfass", "Olfass"},  {"Señor", "Senor"}, {"Łódź", "Lodz"},
+        {"Ærø", "Aero"},      {"Straße", "Strasse"}, {"Zoë", "Zoe"},     {"çà", "ca"},
+        {"Ελένη", "Eleni"},   {"Жук", "Zhuk"},       {"Øre", "Ore"},     {"ñandú", "nandu"},
+        {"Åsa", "Asa"},       {"Ünal", "Unal"},      {"Δέλτα", "Delta"}, {"москва", "moskva"}};
+    static const char* const towns[] = {"Lyon", "Brno", "Malmo", "Porto", "Graz", "Turku"};
+    std::mt19937 random(4242);
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    std::fputs("id,name,town,amount\r\n", out);
+    // Each line's digits are its number scrambled, so that every name differs and
+    // the names do not come in the file's order.
+    const auto n = std::uint64_t(std::max(1L, lines));
+    std::uint64_t step = 2654435761u % n;
+    while (std::gcd(step, n) != 1)
+        ++step;
+    std::string line;
+    for (long i = 0; i < lines; ++i) {
+        const bool other = random() % 100 < 19;
+        const unsigned pick = random();
+        const char* word = other ? accented[pick % std::size(accented)][ascii ? 1 : 0]
+                                 : plain[pick % std::size(plain)];
+        line = std::to_string(i + 1) + ',' + word +
+               std::to_string(100000 + std::uint64_t(i) * step % n) + ',' +
+               towns[random() % std::size(towns)] + ',' + std::to_string(random() % 100000) + '.' +
+               std::to_string(10 + random() % 90) + "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return std::fclose(out) == 0 ? 0 : 1;
@@ -529,6 +578,37 @@ int exportBench(char** argv) {
     return 0;
 }
 
+// Sorting a loaded file's rows by one column, without a window: the time, the
+// memory beyond what was resident before, and the peak of the process.
+int sortBench(char** argv) {
+    const int columns = std::atoi(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    const int column = std::atoi(argv[4]) - 1;
+    QElapsedTimer timer;
+    timer.start();
+    const auto file = loadDataFile({path, QStringLiteral(","), columns});
+    if (!file)
+        return 1;
+    const double loadMs = double(timer.nsecsElapsed()) / 1e6;
+    const long before = statusKiB("VmRSS:");
+    resetPeak();
+    SortKind kind = SortKind::Numbers;
+    timer.restart();
+    const std::optional<RowOrder> order =
+        sortRows(*file, columns, column, SortDirection::Ascending, {}, nullptr, &kind);
+    const double sortMs = double(timer.nsecsElapsed()) / 1e6;
+    const long extra = peakResidentKiB() - before;
+    std::printf("sort %s column=%d rows=%zu text=%d load_ms=%.1f sort_ms=%.1f extra_kib=%ld "
+                "bytes_a_row=%.1f first=%s\n",
+                qPrintable(QFileInfo(path).fileName()), column + 1, order ? order->size() : 0,
+                int(kind == SortKind::Text), loadMs, sortMs, extra,
+                double(extra) * 1024 / double(std::max<std::size_t>(1, file->lineCount())),
+                order && order->size() ? qPrintable(file->cells((*order)[0], columns).value(column))
+                                       : "");
+    std::printf("peak_rss_kib=%ld\n", peakResidentKiB());
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -544,6 +624,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && (argc == 5 || argc == 6))
         return generate(argv[2], std::atol(argv[3]), std::atoi(argv[4]), argc == 6);
+    if (mode == "names" && (argc == 4 || argc == 5))
+        return names(argv[2], std::atol(argv[3]), argc == 5);
+    if (mode == "sort" && argc == 5)
+        return sortBench(argv);
     if (mode == "longline" && argc == 4)
         return longLine(argv[2], std::atol(argv[3]));
     if (mode == "open" && argc >= 4)
@@ -566,7 +650,8 @@ int main(int argc, char** argv) {
         return exportBench(argv);
     std::fprintf(
         stderr,
-        "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | longline <file> <MiB> "
+        "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | names <file> <lines> "
+        "[ascii] | sort <columns> <file> <column> | longline <file> <MiB> "
         "| open <columns>[q] <file>... | load <columns>[q] <file> | follow | warm <MiB> | naive "
         "<columns> <file> | "
         "find <columns> <file> | copy <file> | order <file> | export <file> <out>\n");

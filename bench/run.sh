@@ -3,12 +3,13 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow export longline, all by default)
+# parts: open quoted find order copy naive limited follow export longline accented, all by
+# default). QUORVEL_OLD=<build dir> times that build's command-line sort beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow export longline}
+parts=${*:-open quoted find order copy naive limited follow export longline accented}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
@@ -31,6 +32,13 @@ seconds() {
     "$@" >/dev/null
     t1=$(date +%s%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
+
+# A command's wall time and peak memory (/usr/bin/time, Debian's time package).
+timed() { # label command...
+    local stats
+    stats=$({ /usr/bin/time -f '%e %M' "${@:2}" >/dev/null; } 2>&1 | tail -1)
+    printf '%s_s=%s %s_peak_mb=%s' "$1" "${stats% *}" "$1" "$((${stats#* } / 1024))"
 }
 
 # Three opens of each file, each in a fresh process. This machine's kernel pages
@@ -59,6 +67,27 @@ report() { # columns file
     done
 }
 
+# One open right after the file was read into the cache and as much memory as
+# it needs was warmed: its time in ms.
+warmOpenMs() { # columns file
+    cat "$2" >/dev/null
+    "$bench" warm $(($(stat -c %s "$2") / 1048576 + 256))
+    sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$(QT_QPA_PLATFORM=offscreen "$bench" open "$1" "$2" 2>/dev/null)"
+}
+
+# Three pairs of opens, the two of a pair right after each other under the same
+# conditions, so that the machine's drift between runs does not enter their
+# ratio (the second's time over the first's).
+pairs() { # name columns file name columns file
+    local run first second
+    for run in 1 2 3; do
+        first=$(warmOpenMs "$2" "$3")
+        second=$(warmOpenMs "$5" "$6")
+        printf '    pair %s: %s_ms=%s %s_ms=%s ratio=%.2f\n' "$run" "$1" "$first" "$4" "$second" \
+            "$(awk -v a="$first" -v b="$second" 'BEGIN { print b / a }')"
+    done
+}
+
 echo "== $(date -u +%F) $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 if wants open; then
     report 7 "$file7"
@@ -76,18 +105,7 @@ if wants quoted; then
     # file read into the cache, memory warmed), so that the machine's drift
     # between the runs above does not enter their ratio.
     echo "== the same, in pairs: without quoting, then with it"
-    for run in 1 2 3; do
-        pair=""
-        for columns in 7 7q; do
-            cat "$quoted" >/dev/null
-            "$bench" warm $(($(stat -c %s "$quoted") / 1048576 + 256))
-            out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$quoted" 2>/dev/null)
-            pair="$pair $(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")"
-        done
-        read -r plain withQuotes <<<"$pair"
-        printf '    pair %s: unquoted_ms=%s quoted_ms=%s ratio=%.2f\n' "$run" "$plain" "$withQuotes" \
-            "$(awk -v q="$withQuotes" -v u="$plain" 'BEGIN { print q / u }')"
-    done
+    pairs unquoted 7 "$quoted" quoted 7q "$quoted"
 fi
 if wants find; then
     echo "== finding the first cell of the last line, which no other line holds, from the first cell"
@@ -151,11 +169,6 @@ if wants export; then
     # the export alone from a view already filtered or sorted.
     echo "== exporting: the rows with echo in column 2, and every row sorted by column 1 (numbers)"
     out=$(mktemp -d)
-    timed() { # label command...
-        local stats
-        stats=$({ /usr/bin/time -f '%e %M' "${@:2}" >/dev/null; } 2>&1 | tail -1)
-        printf '%s_s=%s %s_peak_mb=%s' "$1" "${stats% *}" "$1" "$((${stats#* } / 1024))"
-    }
     for run in 1 2 3; do
         cat "$file7" >/dev/null
         wc_s=$(seconds wc -l "$file7")
@@ -187,6 +200,50 @@ if wants longline; then
             cat "$file" >/dev/null
             printf '    %s\n' "$(QT_QPA_PLATFORM=offscreen "$bench" open 7 "$file" 2>/dev/null)"
         done
+    done
+    rm -rf "$out"
+fi
+if wants accented; then
+    # A unique name column, 19 % of it accented or in Greek or Cyrillic letters,
+    # against its ASCII twin: opened as the other files are, then sorted by the
+    # names by Quorvel (alone, and the command line's load, sort and write) and by
+    # GNU sort in the same collation, each with its peak memory, against wc -l.
+    names="$data/names_${lines}.csv"
+    twin="$data/names_ascii_${lines}.csv"
+    [ -f "$names" ] || "$bench" names "$names" "$lines"
+    [ -f "$twin" ] || "$bench" names "$twin" "$lines" ascii
+    # GNU sort needs the system's en_US.UTF-8; where it is not installed, it is
+    # made into bench/data/locale for this script alone.
+    english=(LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8)
+    if ! locale -a | grep -qix 'en_US.utf-\?8'; then
+        [ -d "$data/locale/en_US.UTF-8" ] ||
+            { mkdir -p "$data/locale" && localedef -i en_US -f UTF-8 "$data/locale/en_US.UTF-8"; }
+        english+=(LOCPATH="$PWD/$data/locale")
+    fi
+    echo "== opening the names, accented and then the ASCII twin"
+    report 4 "$names"
+    report 4 "$twin"
+    echo "== the same, in pairs: the ASCII twin, then accented"
+    pairs ascii 4 "$twin" accented 4 "$names"
+    echo "== sorting by the names (en_US): Quorvel, GNU sort -t, -k2,2, wc -l"
+    out=$(mktemp -d)
+    for run in 1 2 3; do
+        cat "$names" >/dev/null
+        wc_s=$(seconds wc -l "$names")
+        gnu=$(timed gnu_sort env "${english[@]}" sort -t, -k2,2 "$names")
+        cli=$(timed quorvel_export env "${english[@]}" build-bench/src/quorvel --export \
+            "$out/sorted.csv" --sort 2 "$names")
+        old=""
+        if [ -n "${QUORVEL_OLD:-}" ] && [ "$run" = 1 ]; then # once: an older build may take minutes
+            old=$(timed old_export env "${english[@]}" "$QUORVEL_OLD/src/quorvel" --export \
+                "$out/old.csv" --sort 2 "$names")
+            cmp -s "$out/sorted.csv" "$out/old.csv" && old="$old same_rows=1" || old="$old same_rows=0"
+        fi
+        alone=$(env "${english[@]}" "$bench" sort 4 "$names" 2 | tr '\n' ' ')
+        sortMs=$(sed -E 's/.*sort_ms=([0-9.]+).*/\1/' <<<"$alone")
+        printf '    run %s wc_l=%ss ratio=%.1f %s %s %s\n        %s\n' "$run" "$wc_s" \
+            "$(awk -v m="$sortMs" -v w="$wc_s" 'BEGIN { print m / 1000 / w }')" "$gnu" "$cli" "$old" \
+            "$alone"
     done
     rm -rf "$out"
 fi

@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 PATH="$scratch/bin:$PATH" "$scratch/dev.sh" run > /dev/null
 run=$(cat "$log")
-for needed in cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core; do
+for needed in cmake g++ qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev fonts-dejavu-core; do
     grep -qw -- "$needed" <<<"$run" || fail "run does not install $needed: $run"
 done
 for unneeded in clang-14 libclang-rt-14-dev appstream desktop-file-utils dpkg-dev file; do

@@ -1,4 +1,5 @@
 #include "core/load/DataFileLoader.h"
+#include "core/rows/CollationKeys.h"
 #include "core/rows/RowSort.h"
 #include "core/work/LoadProgress.h"
 #include "TestEnvironment.h"
@@ -90,6 +91,38 @@ QByteArray generated(unsigned seed, int lines, bool quoted, bool onlyAscii = fal
     return bytes;
 }
 
+// Lines of a line number and a field of texts as collation keys tell apart: accents, letter
+// case, letters a language sorts as one, other scripts, long beginnings shared
+// by many texts (longer than a key's kept prefix), numbers written as text,
+// texts repeated (repeated in a hundred of the cells) and empty cells.
+QByteArray unlikeTexts(unsigned seed, int lines, unsigned repeated) {
+    std::mt19937 random(seed);
+    const QStringList words = {"Éclair", "eclair", "ECLAIR", "Ölfass", "Olfass", "Åsa",     "Aasa",
+                               "Zebra",  "chata",  "Cudo",   "hrad",   "Straße", "strasse", "Ελένη",
+                               "Жук",    "жук",    "ǅemal",  "ﬁle",    "file",   "co-op",   "coop",
+                               "Ünal",   "Unal",   "ÿ",      "z"};
+    const auto word = [&] { return words[int(random() % words.size())]; };
+    const QString shared = QStringLiteral("the same long beginning of many texts ");
+    QByteArray bytes;
+    QStringList earlier;
+    for (int i = 0; i < lines; ++i) {
+        QString cell;
+        const unsigned kind = random() % 8;
+        if (random() % 100 < repeated && !earlier.isEmpty())
+            cell = earlier[int(random() % earlier.size())];
+        else if (kind == 1)
+            cell = QString::number(int(random() % 10'000'000) - 500);
+        else if (kind == 2)
+            cell = shared + word() + QString::number(random() % 1000);
+        else if (kind > 2)
+            cell = word() + QString::number(random() % 1000) + (random() % 3 ? QString() : word());
+        if (!cell.isEmpty() && earlier.size() < 500)
+            earlier << cell;
+        bytes += QByteArray::number(i) + ',' + cell.toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
 // Sets the desktop's language for one test and puts the old one back.
 class LocaleForTest {
 public:
@@ -128,6 +161,19 @@ private slots:
             }
         }
         QTest::newRow("quoted") << generated(3, 2000, true) << 3 << 1 << true << "en_US" << false;
+        // Texts told apart first and each distinct one given its key, or each
+        // record's text given its key when nearly all differ; in C, which has no
+        // keys, by the collator.
+        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK", "C"}) {
+            QTest::addRow("repeated texts, %s", qPrintable(locale))
+                << unlikeTexts(11, 4000, 30) << 2 << 1 << false << locale << false;
+            QTest::addRow("different texts, %s", qPrintable(locale))
+                << unlikeTexts(13, 4000, 2) << 2 << 1 << false << locale << false;
+        }
+        QTest::newRow("many repeated texts")
+            << unlikeTexts(12, 90'000, 30) << 2 << 1 << false << "sv_SE" << false;
+        QTest::newRow("many different texts")
+            << unlikeTexts(12, 90'000, 2) << 2 << 1 << false << "cs_CZ" << false;
         // Enough records to be cut up and sorted in parts.
         for (int column = 0; column < 3; ++column) {
             QTest::addRow("many, column %d", column)
@@ -160,6 +206,54 @@ private slots:
         }
     }
 
+    // The ranks of distinct texts by their collation keys against the collator's
+    // order of the same texts.
+    void collationKeysRankAsTheCollator_data() {
+        QTest::addColumn<QString>("locale");
+        for (const QString locale : {"en_US", "de_DE", "sv_SE", "cs_CZ", "da_DK"})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    void collationKeysRankAsTheCollator() {
+        QFETCH(QString, locale);
+        QStringList texts;
+        for (const QString& line : QString::fromUtf8(unlikeTexts(3, 3000, 10)).split(u'\n'))
+            texts << line.section(u',', 1).remove(u'\r');
+        texts.removeAll(QString());
+        texts.removeDuplicates();
+        std::vector<QByteArray> utf8;
+        for (const QString& text : texts)
+            utf8.push_back(text.toUtf8());
+        std::vector<std::uint32_t> rank;
+        EntrySort::Work work(nullptr);
+        QVERIFY(rankByCollationKeys(
+            QLocale(locale), utf8.size(),
+            [&](std::size_t i) { return std::string_view(utf8[i].data(), utf8[i].size()); }, work,
+            1, rank));
+        QCOMPARE(rank.size(), utf8.size());
+        QCollator collator{QLocale(locale)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            for (qsizetype j = i % 7; j < texts.size(); j += 7) {
+                const int expected = collator.compare(texts[i], texts[j]);
+                const std::uint32_t a = rank[std::size_t(i)], b = rank[std::size_t(j)];
+                if ((expected < 0) != (a < b) || (expected == 0) != (a == b))
+                    QFAIL(qPrintable(QStringLiteral("%1 against %2: %3, ranks %4 and %5")
+                                         .arg(texts[i], texts[j])
+                                         .arg(expected)
+                                         .arg(a)
+                                         .arg(b)));
+            }
+        }
+    }
+
+    void theCLocaleHasNoCollationKeys() {
+        std::vector<std::uint32_t> rank{7};
+        EntrySort::Work work(nullptr);
+        QVERIFY(!rankByCollationKeys(
+            QLocale::c(), 1, [](std::size_t) { return "x"; }, work, 1, rank));
+        QCOMPARE(rank, std::vector<std::uint32_t>{7});
+    }
+
     void aCancelledSortGivesNothing() {
         TestEnvironment env;
         const auto file = load(env, generated(1, 500, false), 3);
@@ -168,6 +262,15 @@ private slots:
             progress.cancel();
             QVERIFY(!sortRows(*file, 3, column, SortDirection::Ascending, {}, &progress));
         }
+        // Cancelled while the collation keys are made.
+        LoadProgress progress;
+        progress.cancel();
+        EntrySort::Work work(&progress);
+        std::vector<std::uint32_t> rank;
+        QVERIFY_THROWS_EXCEPTION(EntrySort::Cancelled,
+                                 rankByCollationKeys(
+                                     QLocale(QStringLiteral("en_US")), 10,
+                                     [](std::size_t) { return "Éclair"; }, work, 10, rank));
     }
 
     void numbers_data() {

@@ -1,10 +1,12 @@
-// The sort in one file (about 600 lines): the entries' radix sort, number keys,
-// text keys by prefix and by the collator's rank, and the work counted against
-// progress all meet in sortRows, and its templates are instantiated here only.
-// The text keys are the part to take out first, when text sorts by collation
-// keys.
+// The sort of a column: number keys, text keys by prefixes of ASCII weights,
+// and the other texts by collation keys (CollationKeys): each record's when
+// nearly all differ, otherwise each distinct text's, ranked; where ICU's keys
+// are not the collator's, the distinct texts are ranked by the collator itself.
+// The entries so keyed are sorted by EntrySort.
 #include "core/rows/RowSort.h"
 
+#include "core/rows/CollationKeys.h"
+#include "core/rows/EntrySort.h"
 #include "core/split/CellBytes.h"
 #include "core/work/LoadProgress.h"
 #include "core/work/Parallel.h"
@@ -19,83 +21,17 @@
 #include <numeric>
 #include <QStringDecoder>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
-// Thrown by a comparison to leave a sort that was cancelled.
-struct Cancelled {};
-
-// Sort entries: a key and the record it belongs to, 12 bytes each. A number's
-// key is its value's bits made to sort as unsigned numbers do; a text's holds
-// the weights of its first seven characters, highest byte first, when its low
-// byte is 0 (see TextKeys).
-#pragma pack(push, 4)
-struct SortEntry {
-    std::uint64_t key;
-    std::uint32_t record;
-};
-#pragma pack(pop)
-static_assert(sizeof(SortEntry) == 12);
+using namespace EntrySort;
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
 
 // A weight for each ASCII character, in the collator's order.
 using Weights = std::array<std::uint8_t, 128>;
-
-// Work counted against progress, and its cancel request.
-class Work {
-public:
-    explicit Work(LoadProgress* progress) : m_progress(progress) {}
-    // False once the work is cancelled.
-    bool advance(std::uint64_t work) {
-        if (!m_progress)
-            return true;
-        m_progress->advance(work);
-        return !m_progress->cancelled();
-    }
-    void begin(std::uint64_t total) {
-        if (m_progress)
-            m_progress->begin(total);
-    }
-
-private:
-    LoadProgress* m_progress;
-};
-
-// Counts the steps of a sort (an entry looked at or moved) against the number
-// it is expected to take, and stops it when cancelled.
-class StepCount {
-public:
-    StepCount(Work& work, double expected, std::uint64_t share)
-        : m_work(work), m_share(share), m_expected(std::max(1.0, expected)) {}
-    // What sorting entries takes by buckets: about what a column of distinct values does.
-    static double byBuckets(std::size_t entries) { return 8 * double(entries); }
-    // What sorting entries takes by comparisons.
-    static double byComparisons(std::size_t entries) {
-        return 1.2 * double(entries) * std::log2(double(entries) + 2);
-    }
-    void tick(std::uint64_t steps) {
-        m_count += steps;
-        if (m_count - m_looked < kBetweenLooks)
-            return;
-        const auto due = std::uint64_t(double(m_share) * double(m_count) / m_expected);
-        const std::uint64_t step = std::min(due, m_share) - std::min(m_reported, due);
-        m_reported += step;
-        m_looked = m_count;
-        if (!m_work.advance(step))
-            throw Cancelled{};
-    }
-
-private:
-    static constexpr std::uint64_t kBetweenLooks = 1 << 16;
-    Work& m_work;
-    std::uint64_t m_share;
-    double m_expected;
-    std::uint64_t m_count = 0;
-    std::uint64_t m_looked = 0;
-    std::uint64_t m_reported = 0;
-};
 
 // The shown text of one column's cells, as UTF-8.
 class CellReader {
@@ -183,102 +119,6 @@ RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t recor
         order.push(empties[i]);
     return order;
 }
-
-// Entries of a range this short are sorted by comparison.
-constexpr std::ptrdiff_t kShortRange = 48;
-
-bool before(const SortEntry& a, const SortEntry& b) {
-    return a.key != b.key ? a.key < b.key : a.record < b.record;
-}
-
-// Byte digit of an entry's key and then of its record, the most significant first.
-unsigned digitOf(const SortEntry& e, int digit) {
-    return digit < 8 ? unsigned(e.key >> (56 - 8 * digit)) & 0xFF
-                     : unsigned(e.record >> (24 - 8 * (digit - 8))) & 0xFF;
-}
-
-// Sorts [begin, end) by key and then record, byte digit and the ones after it,
-// in place: the entries are dealt out to buckets by the digit (an American flag
-// sort) and each bucket sorted by the next. A digit all entries share is passed
-// over.
-void radixSort(SortEntry* begin, SortEntry* end, int digit, StepCount& count) {
-    for (; end - begin > kShortRange && digit < 12; ++digit) {
-        const auto n = std::size_t(end - begin);
-        std::array<std::size_t, 256> counts{};
-        for (const SortEntry* e = begin; e != end; ++e)
-            ++counts[digitOf(*e, digit)];
-        count.tick(n);
-        if (counts[digitOf(*begin, digit)] == n)
-            continue;
-        std::array<std::size_t, 256> heads{}, ends{};
-        for (std::size_t b = 0, at = 0; b < 256; ++b) {
-            heads[b] = at;
-            at += counts[b];
-            ends[b] = at;
-        }
-        for (unsigned b = 0; b < 256; ++b) {
-            while (heads[b] < ends[b]) {
-                SortEntry e = begin[heads[b]];
-                for (unsigned d = digitOf(e, digit); d != b; d = digitOf(e, digit))
-                    std::swap(e, begin[heads[d]++]);
-                begin[heads[b]++] = e;
-            }
-        }
-        count.tick(n);
-        for (std::size_t b = 0, at = 0; b < 256; at += counts[b++])
-            radixSort(begin + at, begin + at + counts[b], digit + 1, count);
-        return;
-    }
-    std::sort(begin, end, before);
-    count.tick(std::uint64_t(end - begin) * 4);
-}
-
-// Sorts [begin, end) by key, higher keys first when descending, equal keys in
-// file order.
-void sortByKey(SortEntry* begin, SortEntry* end, bool descending, StepCount& count) {
-    const auto flip = [&] {
-        for (SortEntry* e = begin; e != end && descending; ++e)
-            e->key = ~e->key;
-    };
-    flip();
-    radixSort(begin, end, 0, count);
-    flip();
-}
-
-// Sorts entries by key (see sortByKey), and then has refine(begin, end, sort)
-// sort on within the parts sorted, with sort(begin, end) sorting a range of
-// them by key. The entries are first cut in two at a middle key and the halves
-// sorted at once.
-template <class Refine>
-void sortEntries(std::vector<SortEntry>& entries, SortDirection direction, Work& work,
-                 std::uint64_t share, Refine refine) {
-    const bool descending = direction == SortDirection::Descending;
-    const auto sortPart = [&](SortEntry* begin, SortEntry* end, std::uint64_t partShare) {
-        StepCount count(work, StepCount::byBuckets(std::size_t(end - begin)), partShare);
-        const auto sort = [&](SortEntry* b, SortEntry* e) { sortByKey(b, e, descending, count); };
-        sort(begin, end);
-        refine(begin, end, sort);
-    };
-    SortEntry* const begin = entries.data();
-    SortEntry* const end = begin + entries.size();
-    if (Parallel::threadsFor(entries.size(), 65536) < 2) {
-        sortPart(begin, end, share);
-        return;
-    }
-    std::vector<std::uint64_t> sample;
-    for (std::size_t i = 0; i < 1001; ++i)
-        sample.push_back(std::uint64_t(entries[i * (entries.size() - 1) / 1000].key));
-    std::nth_element(sample.begin(), sample.begin() + 500, sample.end());
-    const std::uint64_t middle = sample[500];
-    SortEntry* const cut = std::partition(begin, end, [&](const SortEntry& e) {
-        return descending ? e.key > middle : e.key < middle;
-    });
-    Parallel::inParts(2, [&](std::size_t part) {
-        part == 0 ? sortPart(begin, cut, share / 2) : sortPart(cut, end, share / 2);
-    });
-}
-
-const auto kNoRefining = [](auto, auto, const auto&) {};
 
 constexpr std::uint64_t kEmptyKey = UINT64_MAX;
 
@@ -481,31 +321,12 @@ private:
     std::array<std::vector<QChar>, 2> m_buffers;
 };
 
-// Sets each entry's prefix to the rank of its key among the distinct keys in
-// the collator's order, keys the collator holds equal sharing one. Each distinct
-// key is compared, not each record's: a column of few values takes few
-// comparisons. The distinct keys are sorted in two halves at once.
+// The ranks of the distinct keys in the collator's order, keys the collator
+// holds equal sharing one, through the collator itself: each pair of different
+// texts compared, two halves at once and then merged.
 template <class Keys>
-void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& work,
-                    std::uint64_t share) {
-    // The distinct keys by their bytes: a record for each, and each entry's
-    // number for its key in its prefix meanwhile.
-    std::vector<std::uint32_t> distinct;
-    {
-        const std::size_t tableSize = std::bit_ceil(entries.size() + entries.size() / 3 + 1);
-        std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
-        for (SortEntry& entry : entries) {
-            const std::string_view key = keys.of(entry.record);
-            std::size_t at = std::hash<std::string_view>{}(key) & (tableSize - 1);
-            while (table[at] != UINT32_MAX && keys.of(distinct[table[at]]) != key)
-                at = (at + 1) & (tableSize - 1);
-            if (table[at] == UINT32_MAX) {
-                table[at] = std::uint32_t(distinct.size());
-                distinct.push_back(entry.record);
-            }
-            entry.key = table[at];
-        }
-    }
+std::vector<std::uint32_t> collatorRanks(const std::vector<std::uint32_t>& distinct,
+                                         const Keys& keys, Work& work, std::uint64_t share) {
     const auto sortPart = [&](auto begin, auto end, std::uint64_t partShare) {
         const QCollator collator = sortCollator(); // one for each thread
         Decoded decoded;
@@ -541,8 +362,51 @@ void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& wor
             std::uint32_t(i == 0                                   ? 0
                           : compare(byText[i - 1], byText[i]) == 0 ? rank[byText[i - 1]]
                                                                    : i);
+    return rank;
+}
+
+// Sets each entry's prefix to the rank of its key among the distinct keys in
+// the collator's order, keys the collator holds equal sharing one. Each distinct
+// key is ranked, not each record's: a column of few values takes little work.
+template <class Keys>
+void rankByCollator(std::vector<SortEntry>& entries, const Keys& keys, Work& work,
+                    std::uint64_t share) {
+    // The distinct keys by their bytes: a record for each, and each entry's
+    // number for its key in its prefix meanwhile.
+    std::vector<std::uint32_t> distinct;
+    {
+        const std::size_t tableSize = std::bit_ceil(entries.size() + entries.size() / 3 + 1);
+        std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
+        for (SortEntry& entry : entries) {
+            const std::string_view key = keys.of(entry.record);
+            std::size_t at = std::hash<std::string_view>{}(key) & (tableSize - 1);
+            while (table[at] != UINT32_MAX && keys.of(distinct[table[at]]) != key)
+                at = (at + 1) & (tableSize - 1);
+            if (table[at] == UINT32_MAX) {
+                table[at] = std::uint32_t(distinct.size());
+                distinct.push_back(entry.record);
+            }
+            entry.key = table[at];
+        }
+    }
+    std::vector<std::uint32_t> rank;
+    const auto text = [&](std::size_t i) { return keys.of(distinct[i]); };
+    if (!rankByCollationKeys(QLocale(), distinct.size(), text, work, share, rank))
+        rank = collatorRanks(distinct, keys, work, share);
     for (SortEntry& entry : entries)
         entry.key = rank[entry.key];
+}
+
+// Whether nine in ten of a sample of the entries' texts differ: then each
+// record's text is given its collation key at once, rather than each distinct
+// text's after the texts were told apart.
+template <class Keys>
+bool mostlyDifferent(const std::vector<SortEntry>& entries, const Keys& keys) {
+    const std::size_t sample = std::min<std::size_t>(entries.size(), 1024);
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < sample; ++i)
+        seen.insert(keys.of(entries[i * entries.size() / sample].record));
+    return seen.size() * 10 >= sample * 9;
 }
 
 template <class Offset>
@@ -580,8 +444,13 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
         sortEntries(entries, direction, work, records, [&](auto begin, auto end, const auto& sort) {
             sortRunsOfSamePrefix(begin, end, keys, *weights, sort);
         });
-    } else {
-        // Ranks of the keys by the collator, then the ranks sorted as numbers.
+    } else if (!mostlyDifferent(entries, keys) ||
+               !sortByCollationKeys(
+                   QLocale(), entries, records,
+                   [&keys](std::size_t record) { return keys.of(record); }, direction, work,
+                   records)) {
+        // Ranks of the distinct keys, then the ranks sorted as numbers.
+
         rankByCollator(entries, keys, work, records / 2);
         sortEntries(entries, direction, work, records / 2, kNoRefining);
     }
