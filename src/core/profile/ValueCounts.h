@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Counting a column's values: each distinct value's count exactly while the
+// counts fit a memory budget, and the number of distinct values estimated
+// beyond it.
+
+// A 64-bit hash of text whose bits are all well mixed (the estimate looks at
+// them all).
+inline std::uint64_t hashText(std::string_view text) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = text.size() * kMultiplier;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = std::rotl((h ^ word) * kMultiplier, 29);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, p, n);
+    h ^= last;
+    // The finalizer of splitmix64.
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+// What every count of one profile may take together: kBaseBytes, and 16 bytes
+// for each distinct value counted.
+class CountBudget {
+public:
+    static constexpr std::size_t kBaseBytes = std::size_t(40) << 20;
+    explicit CountBudget(std::size_t baseBytes = kBaseBytes) : m_base(baseBytes) {}
+    // Takes bytes more for values counted in all; false when they do not fit.
+    bool take(std::size_t bytes, std::size_t values) {
+        const std::size_t used = m_used.fetch_add(bytes) + bytes;
+        if (used <= m_base + 16 * (m_values.load() + values))
+            return true;
+        m_used.fetch_sub(bytes);
+        return false;
+    }
+    void addValues(std::size_t values) { m_values.fetch_add(values); }
+    void give(std::size_t bytes) { m_used.fetch_sub(bytes); }
+
+private:
+    std::size_t m_base;
+    std::atomic<std::size_t> m_used{0};
+    std::atomic<std::size_t> m_values{0};
+};
+
+// The number of distinct values among many, estimated by HyperLogLog with 2^14
+// registers: a relative standard error of 1.04 / 128, about 0.8 %.
+class DistinctEstimate {
+public:
+    static constexpr int kBits = 14;
+    static constexpr double kStandardError = 1.04 / 128;
+
+    void add(std::uint64_t hash) {
+        const std::size_t at = hash >> (64 - kBits);
+        const auto rank =
+            std::uint8_t(std::countl_zero((hash << kBits) | (1ull << (kBits - 1))) + 1);
+        if (rank > m_registers[at])
+            m_registers[at] = rank;
+    }
+    void add(const DistinctEstimate& other) {
+        for (std::size_t i = 0; i < m_registers.size(); ++i)
+            m_registers[i] = std::max(m_registers[i], other.m_registers[i]);
+    }
+    double count() const;
+
+private:
+    std::array<std::uint8_t, std::size_t(1) << kBits> m_registers{};
+};
+
+// Distinct texts and how often each came, in a table of open addressing; their
+// bytes in blocks of their own. Every growth is taken from a budget.
+class ValueCounts {
+public:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* text = nullptr; // nullptr: a free slot
+        std::uint32_t size = 0;
+        std::uint32_t count = 0;
+        std::string_view value() const { return {text, size}; }
+    };
+
+    explicit ValueCounts(CountBudget& budget) : m_budget(&budget) {}
+    ValueCounts(const ValueCounts&) = delete;
+    ValueCounts& operator=(const ValueCounts&) = delete;
+    ~ValueCounts() { m_budget->give(m_bytes); }
+
+    // The slot of value, or nullptr.
+    Slot* find(std::string_view value, std::uint64_t hash) {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (!slot.text)
+                return nullptr;
+            if (slot.hash == hash && slot.size == value.size() &&
+                std::memcmp(slot.text, value.data(), value.size()) == 0)
+                return &slot;
+        }
+    }
+    // Counts count more of value; false when value is new and the budget has
+    // no room for it.
+    bool add(std::string_view value, std::uint64_t hash, std::uint32_t count = 1) {
+        if (Slot* slot = find(value, hash)) {
+            slot->count += count;
+            return true;
+        }
+        return insert(value, hash, count);
+    }
+    std::size_t size() const { return m_size; }
+    // Every value counted, in no order.
+    template <class Visit> void each(Visit visit) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.text)
+                visit(slot);
+        }
+    }
+
+private:
+    bool insert(std::string_view value, std::uint64_t hash, std::uint32_t count);
+    bool grow();
+    const char* keep(std::string_view value);
+
+    CountBudget* m_budget;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;
+    std::size_t m_bytes = 0; // taken from the budget
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_blockLeft = 0;
+    char* m_blockAt = nullptr;
+};
