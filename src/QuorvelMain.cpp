@@ -1,7 +1,7 @@
 // The main window (about 540 lines): the type box, the four ways a file is
 // opened (all through openDataFile) and what is said beside the grid belong to
 // the window itself; what stands apart from it lives in src/ui (OpenedFile,
-// RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit).
+// RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit, ColumnProfiler).
 #include "QuorvelMain.h"
 
 #include "core/types/StoreLock.h"
@@ -16,6 +16,7 @@
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
 #include "ui/ColumnFit.h"
+#include "ui/ColumnProfiler.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
@@ -28,6 +29,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
+#include "ui/ProfilePanel.h"
 #include "ui/ReadableColour.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
@@ -87,10 +89,13 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
                                         [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
-    m_area = std::make_unique<GridArea>(
-        this,
-        GridArea::Parts{
-            strgrd, lblNotice, {btnReload, m_order->sortAgainButton()}, m_findBar, m_filterBar});
+    m_area =
+        std::make_unique<GridArea>(this, GridArea::Parts{strgrd,
+                                                         lblNotice,
+                                                         {btnReload, m_order->sortAgainButton()},
+                                                         m_findBar,
+                                                         m_filterBar,
+                                                         m_profilePanel});
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
@@ -110,6 +115,9 @@ void TfQuorvel::setUpOrder() {
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
+    m_profilePanel = new ProfilePanel(this);
+    m_profilePanel->hide();
+    m_profiler = new ColumnProfiler(strgrd, m_model, m_order, m_profilePanel);
 }
 
 void TfQuorvel::setUpOpenedFile() {

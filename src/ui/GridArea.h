@@ -18,6 +18,7 @@ public:
         std::vector<QWidget*> buttons; // beside the notice, those not hidden
         QWidget* findBar;
         QWidget* filterBar;
+        QWidget* sidePanel; // at the grid's right while it is shown
     };
 
     // The area starts at the grid's designed top, its margin the grid's designed

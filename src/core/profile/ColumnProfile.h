@@ -40,7 +40,7 @@ struct HistogramBin {
 
 struct ColumnProfile {
     static constexpr std::size_t kTopValues = 20;
-    static constexpr std::size_t kAllValuesAtMost = 1000;
+    static constexpr std::size_t kAllValuesAtMost = 10000;
 
     int column = 0;
     std::uint64_t cells = 0; // the rows profiled
