@@ -242,8 +242,13 @@ void ColumnProfileTest::estimatesManyDistinctValues() {
     constexpr int kLines = 1'000'000;
     QByteArray bytes;
     bytes.reserve(kLines * 10);
-    for (int i = 0; i < kLines; ++i)
-        bytes += QByteArray::number(std::uint64_t(i) * 2654435761u % 4294967291u) + ",v\n";
+    double sum = 0, greatest = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const std::uint64_t value = std::uint64_t(i) * 2654435761u % 4294967291u;
+        sum += double(value);
+        greatest = std::max(greatest, double(value));
+        bytes += QByteArray::number(value) + ",v\n";
+    }
     const auto file =
         loadDataFile(LoadRequest(env.writeFile("many.csv", bytes), QStringLiteral(","), 2));
     const auto profiles = profileColumns(*file, 2, {0}, {nullptr, file->lineCount()}, {}, nullptr,
@@ -257,8 +262,13 @@ void ColumnProfileTest::estimatesManyDistinctValues() {
     QVERIFY2(error <= 3 * DistinctEstimate::kStandardError, qPrintable(QString::number(error)));
     QCOMPARE(got.cells, std::uint64_t(kLines));
     QCOMPARE(got.kind, CellKind::Integer);
+    QCOMPARE(got.misfits, std::uint64_t(0));
     QCOMPARE(got.minimumValue, 0.0);
+    QCOMPARE(got.maximumValue, greatest);
+    QVERIFY(std::abs(*got.mean - sum / kLines) < 1e-6 * sum / kLines);
     QVERIFY(got.quartiles);
+    // Even values from 0 to the greatest: the sample's median lies near the middle.
+    QVERIFY(std::abs((*got.quartiles)[1] / greatest - 0.5) < 0.05);
 }
 
 void ColumnProfileTest::stopsWhenCancelled() {

@@ -118,6 +118,23 @@ bool threePartDate(std::string_view text, int& first, int& second, int& year, do
     return i == text.size();
 }
 
+// Digits with an optional sign, few enough to be exact as a double: read here,
+// faster than a number of any format is read; every format takes them.
+bool wholeNumber(std::string_view text, double& out) {
+    const std::size_t from = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    if (text.size() <= from || text.size() - from > 15)
+        return false;
+    std::int64_t value = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const unsigned digit = unsigned(text[i]) - '0';
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    out = double(text.front() == '-' ? -value : value);
+    return true;
+}
+
 } // namespace
 
 CellReading readCell(std::string_view cell, const NumberFormat& numbers) {
@@ -130,7 +147,7 @@ CellReading readCell(std::string_view cell, const NumberFormat& numbers) {
     if (!numberStart)
         return reading;
     double number = 0;
-    if (readNumber(cell, numbers, &number)) {
+    if (wholeNumber(cell, number) || readNumber(cell, numbers, &number)) {
         reading.fits |= 1u << int(CellKind::Decimal);
         reading.value[int(CellKind::Decimal)] = number;
         if (cell.find(numbers.decimalMark()) == std::string_view::npos) {

@@ -75,6 +75,21 @@ struct TextExtremes {
     }
 };
 
+// xorshift64*: numbers for the sample, cheap enough to draw one a cell.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    std::uint64_t operator()() {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1Dull;
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
 // What one thread saw of one column's cells. Cells are counted by value; those
 // the budget has no room for are read one by one as they come ("left over").
 class ColumnTally {
@@ -89,9 +104,12 @@ public:
             return;
         }
         const std::uint64_t hash = hashText(cell);
-        if (ValueCounts::Slot* slot = counts.find(cell, hash)) {
-            ++slot->count;
-            return;
+        if (m_lookUp) {
+            if (ValueCounts::Slot* slot = counts.find(cell, hash)) {
+                ++slot->count;
+                m_hits += estimate != nullptr;
+                return;
+            }
         }
         if (!estimate && counts.add(cell, hash))
             return;
@@ -99,6 +117,10 @@ public:
             startEstimate();
         estimate->add(hash);
         addLeftOver(cell);
+        // Where the values counted come back seldom, looking them up costs more
+        // than their counts tell: the cells are all read one by one from then on.
+        if (m_lookUp && leftOver == kLookUpTrial && m_hits < kLookUpTrial)
+            m_lookUp = false;
     }
 
     std::uint64_t cells = 0;
@@ -126,14 +148,18 @@ private:
             texts.add(QString::fromUtf8(cell.data(), qsizetype(cell.size())), m_collator);
         if (sample.size() < kSampleSize) {
             sample.emplace_back(cell);
-        } else if (const std::uint64_t at = m_random() % leftOver; at < kSampleSize) {
+        } else if (const auto at = std::uint64_t((unsigned __int128)(m_random()) * leftOver >> 64);
+                   at < kSampleSize) {
             sample[at] = cell;
         }
     }
 
+    static constexpr std::uint64_t kLookUpTrial = 1 << 16;
     NumberFormat m_numbers;
+    bool m_lookUp = true;     // the values counted are looked up
+    std::uint64_t m_hits = 0; // cells found among them once the budget ran out
     QCollator m_collator = sortCollator();
-    std::mt19937_64 m_random;
+    Random m_random;
 };
 
 // A cell's shown text as UTF-8: its bytes where they are that, decoded otherwise.

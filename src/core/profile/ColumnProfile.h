@@ -22,7 +22,8 @@ class RowOrder;
 // The values are counted exactly while the counts fit a budget (CountBudget:
 // 40 MiB and 16 bytes a distinct value); past it the number of distinct values
 // is estimated (DistinctEstimate), the counts go on for the values counted
-// already, and the quartiles and histogram come from a sample of the other
+// already (while they come back often enough to be worth looking up), and the
+// quartiles and histogram come from a sample of the other
 // cells. The kind, the empty cells, the misfits, the minimum, maximum and mean
 // stay exact; only the text extremes of such a column are then taken among the
 // cells of no other kind and the extremes of each other kind.

@@ -14,6 +14,44 @@
 // counts fit a memory budget, and the number of distinct values estimated
 // beyond it.
 
+// Bytes at p as a number, read without a call: the loop and the table below look
+// at every cell.
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+inline std::uint32_t load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The last bytes of text past its whole words, in one number: read as
+// overlapping loads, never byte by byte through memory.
+inline std::uint64_t tailOf(const char* p, std::size_t size) {
+    if (size >= 8)
+        return load64(p + size - 8);
+    if (size >= 4)
+        return load32(p) | std::uint64_t(load32(p + size - 4)) << 32;
+    if (size == 0)
+        return 0;
+    const auto byte = [p](std::size_t i) {
+        return std::uint64_t(static_cast<unsigned char>(p[i]));
+    };
+    return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
+inline bool sameBytes(const char* a, const char* b, std::size_t size) {
+    if (size < 8)
+        return tailOf(a, size) == tailOf(b, size);
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        if (load64(a + i) != load64(b + i))
+            return false;
+    }
+    return load64(a + size - 8) == load64(b + size - 8);
+}
+
 // A 64-bit hash of text whose bits are all well mixed (the estimate looks at
 // them all).
 inline std::uint64_t hashText(std::string_view text) {
@@ -21,14 +59,10 @@ inline std::uint64_t hashText(std::string_view text) {
     std::uint64_t h = text.size() * kMultiplier;
     const char* p = text.data();
     std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = std::rotl((h ^ word) * kMultiplier, 29);
-    }
-    std::uint64_t last = 0;
-    std::memcpy(&last, p, n);
-    h ^= last;
+    for (; n > 8; p += 8, n -= 8)
+        h = std::rotl((h ^ load64(p)) * kMultiplier, 29);
+    // The last word may overlap the one before: the size, in h, tells them apart.
+    h ^= tailOf(text.data(), text.size());
     // The finalizer of splitmix64.
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
@@ -108,7 +142,7 @@ public:
             if (!slot.text)
                 return nullptr;
             if (slot.hash == hash && slot.size == value.size() &&
-                std::memcmp(slot.text, value.data(), value.size()) == 0)
+                sameBytes(slot.text, value.data(), value.size()))
                 return &slot;
         }
     }
