@@ -244,7 +244,8 @@ void ColumnProfileTest::estimatesManyDistinctValues() {
     bytes.reserve(kLines * 10);
     double sum = 0, greatest = 0;
     for (int i = 0; i < kLines; ++i) {
-        const std::uint64_t value = std::uint64_t(i) * 2654435761u % 4294967291u;
+        // Every hundredth value is the same, the most frequent by far.
+        const std::uint64_t value = i % 100 == 1 ? 7 : std::uint64_t(i) * 2654435761u % 4294967291u;
         sum += double(value);
         greatest = std::max(greatest, double(value));
         bytes += QByteArray::number(value) + ",v\n";
@@ -258,11 +259,16 @@ void ColumnProfileTest::estimatesManyDistinctValues() {
     QVERIFY(got.distinctEstimated);
     QVERIFY(!got.countsExact);
     QVERIFY(got.sampled);
-    const double error = std::abs(double(got.distinct) - kLines) / kLines;
+    constexpr double kDistinct = kLines - kLines / 100 + 1;
+    const double error = std::abs(double(got.distinct) - kDistinct) / kDistinct;
     QVERIFY2(error <= 3 * DistinctEstimate::kStandardError, qPrintable(QString::number(error)));
     QCOMPARE(got.cells, std::uint64_t(kLines));
     QCOMPARE(got.kind, CellKind::Integer);
     QCOMPARE(got.misfits, std::uint64_t(0));
+    // Its count is what was counted of it: no more than it holds, and once.
+    QCOMPARE(got.top.front().value, QStringLiteral("7"));
+    QVERIFY(got.top.front().count <= std::uint64_t(kLines / 100));
+    QVERIFY(got.top[1].count < got.top.front().count);
     QCOMPARE(got.minimumValue, 0.0);
     QCOMPARE(got.maximumValue, greatest);
     QVERIFY(std::abs(*got.mean - sum / kLines) < 1e-6 * sum / kLines);

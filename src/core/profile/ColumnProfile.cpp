@@ -229,16 +229,35 @@ double quantile(const std::vector<Weighted>& sorted, double total, double q) {
     return sorted.back().value;
 }
 
-// Every value a column's tallies counted, with its count: the first tally's
-// table with the others' merged in, and those it had no room for.
+// Every value a column's tallies counted, with its count: in one table, the
+// first tally's with the others' merged in, and those it had no room for; or,
+// once the budget ran out, in the tallies' tables as they are (a value may then
+// be in several).
 struct Counted {
-    const ValueCounts* table = nullptr;
+    std::vector<const ValueCounts*> tables;
     std::vector<std::pair<std::string, std::uint64_t>> extra;
 
     template <class Visit> void each(Visit visit) const {
-        table->each([&](const ValueCounts::Slot& slot) { visit(slot.value(), slot.count); });
+        for (const ValueCounts* table : tables)
+            table->each([&](const ValueCounts::Slot& slot) { visit(slot.value(), slot.count); });
         for (const auto& [value, count] : extra)
             visit(std::string_view(value), count);
+    }
+    std::size_t size() const {
+        std::size_t values = extra.size();
+        for (const ValueCounts* table : tables)
+            values += table->size();
+        return values;
+    }
+    // How often value was counted in all the tables.
+    std::uint64_t countOf(std::string_view value) const {
+        const std::uint64_t hash = hashText(value);
+        std::uint64_t count = 0;
+        for (const ValueCounts* table : tables) {
+            if (const ValueCounts::Slot* slot = table->find(value, hash))
+                count += slot->count;
+        }
+        return count;
     }
 };
 
@@ -269,7 +288,15 @@ public:
 private:
     void merge() {
         ColumnTally& first = *m_tallies.front();
-        m_counted.table = &first.counts;
+        if (std::any_of(m_tallies.begin(), m_tallies.end(),
+                        [](const ColumnTally* tally) { return tally->estimate != nullptr; })) {
+            // Merging as many values as the budget holds would take long for
+            // counts that are no longer complete.
+            for (const ColumnTally* tally : m_tallies)
+                m_counted.tables.push_back(&tally->counts);
+            return;
+        }
+        m_counted.tables = {&first.counts};
         for (std::size_t t = 1; t < m_tallies.size(); ++t) {
             m_tallies[t]->counts.each([&](const ValueCounts::Slot& slot) {
                 if (!first.counts.add(slot.value(), slot.hash, slot.count))
@@ -310,7 +337,7 @@ private:
                         [](const ColumnTally* tally) { return tally->estimate != nullptr; });
         profile.countsExact = !estimated;
         if (!estimated) {
-            profile.distinct = m_counted.table->size();
+            profile.distinct = m_counted.size();
             return;
         }
         DistinctEstimate all;
@@ -397,19 +424,39 @@ private:
             profile.histogram[b].count = std::uint64_t(std::llround(counts[b]));
     }
 
+    struct Entry {
+        std::string_view value;
+        std::uint64_t count;
+    };
+
+    // Values counted in several tables: the most frequent in any of them, each
+    // once, with its count in all of them.
+    template <class More> void addUp(std::vector<Entry>& entries, More more) const {
+        const std::size_t candidates = std::min(entries.size(), 10 * ColumnProfile::kTopValues);
+        std::partial_sort(entries.begin(), entries.begin() + std::ptrdiff_t(candidates),
+                          entries.end(), more);
+        entries.resize(candidates);
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.value < b.value; });
+        entries.erase(
+            std::unique(entries.begin(), entries.end(),
+                        [](const Entry& a, const Entry& b) { return a.value == b.value; }),
+            entries.end());
+        for (Entry& entry : entries)
+            entry.count = m_counted.countOf(entry.value);
+    }
+
     void listValues(ColumnProfile& profile) {
-        struct Entry {
-            std::string_view value;
-            std::uint64_t count;
-        };
         std::vector<Entry> entries;
-        entries.reserve(m_counted.table->size() + m_counted.extra.size());
+        entries.reserve(m_counted.size());
         m_counted.each([&](std::string_view value, std::uint64_t count) {
             entries.push_back({value, count});
         });
         const auto more = [](const Entry& a, const Entry& b) {
             return a.count != b.count ? a.count > b.count : a.value < b.value;
         };
+        if (m_counted.tables.size() > 1)
+            addUp(entries, more);
         const std::size_t top = std::min(ColumnProfile::kTopValues, entries.size());
         const bool all = profile.countsExact && entries.size() <= ColumnProfile::kAllValuesAtMost;
         if (all)

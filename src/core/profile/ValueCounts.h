@@ -73,7 +73,7 @@ inline std::uint64_t hashText(std::string_view text) {
 // for each distinct value counted.
 class CountBudget {
 public:
-    static constexpr std::size_t kBaseBytes = std::size_t(40) << 20;
+    static constexpr std::size_t kBaseBytes = std::size_t(16) << 20;
     explicit CountBudget(std::size_t baseBytes = kBaseBytes) : m_base(baseBytes) {}
     // Takes bytes more for values counted in all; false when they do not fit.
     bool take(std::size_t bytes, std::size_t values) {
@@ -156,9 +156,15 @@ public:
         return insert(value, hash, count);
     }
     std::size_t size() const { return m_size; }
-    // Every value counted, in no order.
+    const Slot* find(std::string_view value, std::uint64_t hash) const {
+        return const_cast<ValueCounts*>(this)->find(value, hash);
+    }
+    // Every value counted, in no order: not in the table's, so that adding
+    // them to another table in turn does not fill its slots in a run.
     template <class Visit> void each(Visit visit) const {
-        for (const Slot& slot : m_slots) {
+        constexpr std::size_t kStride = 0x9E3779B1; // odd: every slot once
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            const Slot& slot = m_slots[(i * kStride) & m_mask];
             if (slot.text)
                 visit(slot);
         }
