@@ -73,7 +73,7 @@ inline std::uint64_t hashText(std::string_view text) {
 // for each distinct value counted.
 class CountBudget {
 public:
-    static constexpr std::size_t kBaseBytes = std::size_t(16) << 20;
+    static constexpr std::size_t kBaseBytes = std::size_t(40) << 20;
     explicit CountBudget(std::size_t baseBytes = kBaseBytes) : m_base(baseBytes) {}
     // Takes bytes more for values counted in all; false when they do not fit.
     bool take(std::size_t bytes, std::size_t values) {
