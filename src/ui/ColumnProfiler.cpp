@@ -42,7 +42,9 @@ ColumnProfiler::ColumnProfiler(QTableView* grid, GridModel* model, GridOrder* or
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (m_panel->isVisible() && current.isValid() && current.column() != m_column)
+                // Not while a filter the panel asked for changes the rows.
+                if (m_panel->isVisible() && !m_filtering && current.isValid() &&
+                    current.column() != m_column)
                     runHandler([this, column = current.column()] { open(column); });
             });
     connect(m_order, &GridOrder::shownChanged, this, &ColumnProfiler::shownChanged);
@@ -130,7 +132,10 @@ void ColumnProfiler::shownChanged() {
 }
 
 void ColumnProfiler::filterBy(int column, const QString& value) {
-    if (!m_order->filterByCell(column, value))
+    m_filtering = true;
+    const bool filtered = m_order->filterByCell(column, value);
+    m_filtering = false;
+    if (!filtered)
         return;
     // The rows picked out are profiled next, as the user looks at them.
     m_profiles.clear();

@@ -56,4 +56,5 @@ private:
     Shown m_profiled;
     std::map<int, ColumnProfile> m_profiles;
     int m_column = -1;
+    bool m_filtering = false; // a value clicked is being filtered by
 };
