@@ -1,6 +1,8 @@
-// The profile's pass and what is made of it (about 450 lines): the tallies
-// each thread keeps of each column, and how they are put together into the
-// figures shown. The cell kinds and the value counts are files of their own.
+// The profile's pass and what is made of it (about 570 lines, past the usual
+// size): the tallies each thread keeps of each column and how they are put
+// together into the figures shown belong together; the next part to take out
+// is ProfileMaker, into a file of its own. The cell kinds and the value counts
+// are files of their own.
 #include "core/profile/ColumnProfile.h"
 
 #include "core/rows/RowOrder.h"
