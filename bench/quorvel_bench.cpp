@@ -42,10 +42,15 @@
 //       the same for every row sorted by field 1 (numbers); each with the extra
 //       memory it takes, all of it and the process's own (without the file's
 //       pages mapped from the page cache)
+//   quorvel_bench profile <file> <counts>
+//       loads the file under 7 columns and times profiling column 2, then all
+//       seven columns in one pass, each with the extra memory it takes; writes
+//       column 2's value counts to counts as `sort | uniq -c` would
 //   quorvel_bench copy <file>
 //       opens the file through the main window under a type of 7 columns,
 //       selects every cell and times Ctrl+C up to the text on the clipboard
 #include "core/load/DataFileLoader.h"
+#include "core/profile/ColumnProfile.h"
 #include "core/rows/CellSearch.h"
 #include "core/rows/RowExport.h"
 #include "core/rows/RowFilter.h"
@@ -532,20 +537,43 @@ int order(int argc, char** argv) {
     return 0;
 }
 
-// Times exporting rows of file (all of them without order) as CSV to out, with
-// the peak memory beyond what was resident before, all of it and the anonymous
-// part (sampled every few milliseconds).
-void timeExport(const char* what, const DataFile& file, const RowOrder* order, const QString& out) {
-    const long before = statusKiB("VmRSS:"), anonBefore = statusKiB("RssAnon:");
-    std::atomic<long> anonPeak{anonBefore};
-    std::atomic<bool> done{false};
-    std::thread sampler([&] {
-        while (!done) {
-            anonPeak = std::max(anonPeak.load(), statusKiB("RssAnon:"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// The peak of the process's anonymous memory (without the file's pages mapped
+// from the page cache) from now on, sampled every few milliseconds, and of all
+// its memory, each beyond what was resident when it began.
+class MemoryPeak {
+public:
+    MemoryPeak()
+        : m_before(statusKiB("VmRSS:")), m_anonBefore(statusKiB("RssAnon:")),
+          m_anonPeak(m_anonBefore) {
+        resetPeak();
+        m_sampler = std::thread([this] {
+            while (!m_done) {
+                m_anonPeak = std::max(m_anonPeak.load(), statusKiB("RssAnon:"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~MemoryPeak() { stop(); }
+    void stop() {
+        if (m_sampler.joinable()) {
+            m_done = true;
+            m_sampler.join();
         }
-    });
-    resetPeak();
+    }
+    long extraKiB() const { return peakResidentKiB() - m_before; }
+    long extraAnonKiB() const { return m_anonPeak - m_anonBefore; }
+
+private:
+    long m_before, m_anonBefore;
+    std::atomic<long> m_anonPeak;
+    std::atomic<bool> m_done{false};
+    std::thread m_sampler;
+};
+
+// Times exporting rows of file (all of them without order) as CSV to out, with
+// the peak memory beyond what was resident before.
+void timeExport(const char* what, const DataFile& file, const RowOrder* order, const QString& out) {
+    MemoryPeak memory;
     QElapsedTimer timer;
     timer.start();
     AtomicWriter writer(out);
@@ -557,12 +585,10 @@ void timeExport(const char* what, const DataFile& file, const RowOrder* order, c
                    }) &&
         writer.commit();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    done = true;
-    sampler.join();
+    memory.stop();
     std::printf("%s rows=%zu written=%d ms=%.1f extra_kib=%ld extra_anon_kib=%ld bytes=%lld\n",
-                what, order ? order->size() : file.lineCount(), int(written), ms,
-                peakResidentKiB() - before, anonPeak - anonBefore,
-                qlonglong(QFileInfo(out).size()));
+                what, order ? order->size() : file.lineCount(), int(written), ms, memory.extraKiB(),
+                memory.extraAnonKiB(), qlonglong(QFileInfo(out).size()));
     std::fflush(stdout);
 }
 
@@ -609,6 +635,53 @@ int sortBench(char** argv) {
     return 0;
 }
 
+// Times profiling column 2, then all seven columns in one pass, with the peak
+// memory beyond the loaded file's; writes column 2's value counts to countsOut
+// as `uniq -c` does, in the order of the values' bytes.
+int profileBench(char** argv) {
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const auto file = loadDataFile({path, QStringLiteral(","), 7});
+    for (const std::vector<int>& which :
+         {std::vector<int>{1}, std::vector<int>{0, 1, 2, 3, 4, 5, 6}}) {
+        std::optional<std::vector<ColumnProfile>> profiles;
+        MemoryPeak memory;
+        QElapsedTimer timer;
+        timer.start();
+        profiles = profileColumns(*file, 7, which, {nullptr, file->lineCount()});
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        memory.stop();
+        std::uint64_t distinct = 0;
+        for (const ColumnProfile& profile : *profiles)
+            distinct += profile.distinct;
+        std::printf("profile columns=%zu rows=%zu ms=%.1f extra_kib=%ld extra_anon_kib=%ld "
+                    "distinct=%llu budget_kib=%llu\n",
+                    which.size(), file->lineCount(), ms, memory.extraKiB(), memory.extraAnonKiB(),
+                    static_cast<unsigned long long>(distinct),
+                    static_cast<unsigned long long>((64ull << 10) + distinct * 16 / 1024));
+        for (const ColumnProfile& profile : *profiles)
+            std::printf("    column %d: %s, %llu empty, %llu misfits, %s%llu distinct, %s to %s\n",
+                        profile.column + 1, qPrintable(kindName(profile.kind)),
+                        static_cast<unsigned long long>(profile.empty),
+                        static_cast<unsigned long long>(profile.misfits),
+                        profile.distinctEstimated ? "about " : "",
+                        static_cast<unsigned long long>(profile.distinct),
+                        qPrintable(profile.minimum), qPrintable(profile.maximum));
+        if (which.size() > 1)
+            continue;
+        std::vector<ValueCount> counts = profiles->front().all;
+        std::sort(counts.begin(), counts.end(), [](const ValueCount& a, const ValueCount& b) {
+            return a.value.toUtf8() < b.value.toUtf8();
+        });
+        std::FILE* out = std::fopen(argv[3], "wb");
+        for (const ValueCount& count : counts)
+            std::fprintf(out, "%7llu %s\n", static_cast<unsigned long long>(count.count),
+                         qPrintable(count.value));
+        std::fclose(out);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 // Memory a virtual machine has handed back to its host costs far more to touch
 // than memory a process has just freed; this leaves the latter behind.
 int warm(long mebibytes) {
@@ -648,6 +721,8 @@ int main(int argc, char** argv) {
         return order(argc, argv);
     if (mode == "export" && argc == 4)
         return exportBench(argv);
+    if (mode == "profile" && argc == 4)
+        return profileBench(argv);
     std::fprintf(
         stderr,
         "usage: quorvel_bench generate <file> <lines> <fields> [quoted] | names <file> <lines> "

@@ -3,13 +3,13 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow export longline accented, all by
+# parts: open quoted find order copy naive limited follow export longline accented profile, all by
 # default). QUORVEL_OLD=<build dir> times that build's command-line sort beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow export longline accented}
+parts=${*:-open quoted find order copy naive limited follow export longline accented profile}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
@@ -244,6 +244,37 @@ if wants accented; then
         printf '    run %s wc_l=%ss ratio=%.1f %s %s %s\n        %s\n' "$run" "$wc_s" \
             "$(awk -v m="$sortMs" -v w="$wc_s" 'BEGIN { print m / 1000 / w }')" "$gnu" "$cli" "$old" \
             "$alone"
+    done
+    rm -rf "$out"
+fi
+
+if wants profile; then
+    # The profile of column 2, then of all seven columns in one pass, against
+    # wc -l and the shell's value counts of column 2, all in the same run; the
+    # profile's counts are to equal the pipeline's.
+    echo "== profiling column 2 and all seven columns, against wc -l and cut | sort | uniq -c"
+    out=$(mktemp -d)
+    for run in 1 2 3; do
+        cat "$file7" >/dev/null
+        wc_s=$(seconds wc -l "$file7")
+        uniq_s=$(seconds bash -c 'cut -d, -f2 "$0" | LC_ALL=C sort | uniq -c >"$1"' "$file7" \
+            "$out/uniq.txt")
+        printf '    run %s wc_l=%ss cut_sort_uniq=%ss\n' "$run" "$wc_s" "$uniq_s"
+        QT_QPA_PLATFORM=offscreen "$bench" profile "$file7" "$out/profile.txt" 2>/dev/null |
+            while read -r line; do
+                ms=$(sed -nE 's/.* ms=([0-9.]+).*/\1/p' <<<"$line")
+                if [ -n "$ms" ]; then
+                    printf '        ratio=%s %s\n' \
+                        "$(awk -v m="$ms" -v w="$wc_s" 'BEGIN { printf "%.2f", m / 1000 / w }')" "$line"
+                else
+                    printf '        %s\n' "$line"
+                fi
+            done
+        if cmp -s "$out/uniq.txt" "$out/profile.txt"; then
+            echo "        value counts of column 2: equal to the pipeline's"
+        else
+            echo "        value counts of column 2: DIFFERENT from the pipeline's"
+        fi
     done
     rm -rf "$out"
 fi

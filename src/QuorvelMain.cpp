@@ -1,7 +1,7 @@
 // The main window (about 540 lines): the type box, the four ways a file is
 // opened (all through openDataFile) and what is said beside the grid belong to
 // the window itself; what stands apart from it lives in src/ui (OpenedFile,
-// RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit).
+// RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit, ColumnProfiler).
 #include "QuorvelMain.h"
 
 #include "core/types/StoreLock.h"
@@ -16,6 +16,7 @@
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
 #include "ui/ColumnFit.h"
+#include "ui/ColumnProfiler.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
@@ -28,6 +29,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/OpenedFile.h"
 #include "ui/Pictures.h"
+#include "ui/ProfilePanel.h"
 #include "ui/ReadableColour.h"
 #include "ui/RecentFiles.h"
 #include "ui/RowWindow.h"
@@ -93,6 +95,7 @@ TfQuorvel::TfQuorvel(QWidget* parent)
                                                         {btnReload, m_order->sortAgainButton()},
                                                         m_findBar,
                                                         m_filterBar,
+                                                        m_profilePanel,
                                                         {btnCreateNewFileType, btnHelp, btnAbout}});
     setUpOpenedFile();
     connectHandlers();
@@ -113,6 +116,9 @@ void TfQuorvel::setUpOrder() {
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
+    m_profilePanel = new ProfilePanel(this);
+    m_profilePanel->hide();
+    m_profiler = new ColumnProfiler(strgrd, m_model, m_order, m_profilePanel);
 }
 
 void TfQuorvel::setUpOpenedFile() {

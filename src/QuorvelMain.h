@@ -19,6 +19,8 @@ class FindBar;
 class GridArea;
 class GridModel;
 class GridOrder;
+class ColumnProfiler;
+class ProfilePanel;
 class GridTools;
 class OpenedFile;
 class RecentFiles;
@@ -61,6 +63,7 @@ public:
     FindBar* findBar() const { return m_findBar; }
     GridOrder* gridOrder() const { return m_order; }
     FilterBar* filterBar() const { return m_filterBar; }
+    ProfilePanel* profilePanel() const { return m_profilePanel; }
 
     void InitWindow();
     void FillTypeList();
@@ -144,6 +147,8 @@ private:
     FindBar* m_findBar = nullptr;
     FilterBar* m_filterBar = nullptr;
     GridOrder* m_order = nullptr;
+    ProfilePanel* m_profilePanel = nullptr;
+    ColumnProfiler* m_profiler = nullptr;
     // Gone before the window's widgets, whose events they watch.
     std::unique_ptr<FileDrops> m_drops;
     std::unique_ptr<RecentFiles> m_recentFiles;

@@ -10,10 +10,12 @@ GridArea::GridArea(QWidget* window, const Parts& parts)
     m_window->installEventFilter(this);
     m_parts.findBar->installEventFilter(this);
     m_parts.filterBar->installEventFilter(this);
+    m_parts.sidePanel->installEventFilter(this);
 }
 
 bool GridArea::eventFilter(QObject* watched, QEvent* event) {
-    const bool bar = watched == m_parts.findBar || watched == m_parts.filterBar;
+    const bool bar =
+        watched == m_parts.findBar || watched == m_parts.filterBar || watched == m_parts.sidePanel;
     if ((bar && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) ||
         (watched == m_window && event->type() == QEvent::Resize))
         layOut();
@@ -90,5 +92,13 @@ void GridArea::layOut() {
         m_parts.filterBar->setGeometry(margin, top, width - 2 * margin, barHeight);
         top += barHeight;
     }
-    grid->setGeometry(margin, top, width - 2 * margin, std::max(0, bottom - top));
+    int gridWidth = width - 2 * margin;
+    if (QWidget* panel = m_parts.sidePanel; !panel->isHidden()) {
+        // The panel as wide as it asks, up to half the area.
+        const int panelWidth = std::min(
+            std::max(panel->sizeHint().width(), panel->minimumSizeHint().width()), gridWidth / 2);
+        gridWidth -= panelWidth + margin;
+        panel->setGeometry(margin + gridWidth + margin, top, panelWidth, std::max(0, bottom - top));
+    }
+    grid->setGeometry(margin, top, gridWidth, std::max(0, bottom - top));
 }

@@ -24,6 +24,7 @@ public:
         std::vector<QWidget*> buttons; // beside the notice, those not hidden
         QWidget* findBar;
         QWidget* filterBar;
+        QWidget* sidePanel; // at the grid's right while it is shown
         std::vector<QWidget*> folding; // the controls that fold, left to right
     };
 

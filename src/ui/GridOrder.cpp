@@ -197,20 +197,25 @@ void GridOrder::filterByValue() {
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return;
-    // The rows whose cell is this value, exactly: whatever the bar was set to before.
-    RowFilterQuery query;
-    query.text = m_model->cell(current.row(), current.column());
-    query.matchCase = true;
-    query.wholeCell = true;
-    if (m_model->cut(current.row(), current.column())) {
-        // Only its start is shown: the cells that hold that.
-        query.text.chop(1);
-        query.wholeCell = false;
+    if (!m_model->cut(current.row(), current.column())) {
+        filterByCell(current.column(), m_model->cell(current.row(), current.column()));
+        return;
     }
-    query.column = current.column();
+    // Only its start is shown: the cells that hold that.
+    QString start = m_model->cell(current.row(), current.column());
+    start.chop(1);
+    filterBy(RowFilterQuery{start, true, false, current.column(), false});
+}
+
+bool GridOrder::filterByCell(int column, const QString& text) {
+    return filterBy(RowFilterQuery{text, true, false, column, true});
+}
+
+bool GridOrder::filterBy(const RowFilterQuery& query) {
+    // Whatever the bar was set to before.
     m_filterBar->setQuery(query);
     m_filterBar->show();
-    applyFilter();
+    return applyFilter();
 }
 
 void GridOrder::clearFilter() {

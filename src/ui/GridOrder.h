@@ -55,8 +55,14 @@ public:
     // Picks out the records whose cell in the current column holds the current
     // cell's text.
     void filterByValue();
+    // Picks out the records whose cell in column is text, exactly; false when
+    // cancelled.
+    bool filterByCell(int column, const QString& text);
     void clearFilter();
     bool filtered() const { return m_matches != nullptr; }
+    // The records the filter picks out, in file order; none unfiltered.
+    std::shared_ptr<const RowOrder> matches() const { return m_matches; }
+    const NumberFormat& numberFormat() const { return m_numbers; }
     // The file shown has grown (GridModel::showGrownFile): its new records are
     // tested and join the rows shown, the rows there before keeping their places.
     void takeInGrowth();
@@ -76,6 +82,8 @@ signals:
 private:
     using Order = std::shared_ptr<const RowOrder>;
     void createActions();
+    // Sets the filter bar to query and shows the rows it picks out.
+    bool filterBy(const RowFilterQuery& query);
     // Runs work on a thread of its own behind a progress dialog; false when it
     // was cancelled.
     bool run(const QString& label, const std::function<bool(LoadProgress&)>& work);
