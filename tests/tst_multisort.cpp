@@ -7,6 +7,7 @@
 #include "core/rows/MultiSort.h"
 #include "core/work/LoadProgress.h"
 #include "QuorvelMain.h"
+#include "RowLists.h"
 #include "TestEnvironment.h"
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
@@ -21,16 +22,6 @@
 using namespace MainWindowDriver;
 
 namespace {
-
-// Sets the desktop's language for one test and puts the old one back.
-class Language {
-public:
-    explicit Language(const QString& name) { QLocale::setDefault(QLocale(name)); }
-    ~Language() { QLocale::setDefault(m_old); }
-
-private:
-    QLocale m_old;
-};
 
 // Lines of five fields, each with many ties and empty cells: a number of a few
 // values, written in more than one way (1, 1.0, +1); a short word of a few,
@@ -95,13 +86,6 @@ QList<int> referenceOrder(const DataFile& file, int columns, const std::vector<S
         });
     }
     return order;
-}
-
-QList<int> listOf(const RowOrder& order) {
-    QList<int> list;
-    for (std::size_t row = 0; row < order.size(); ++row)
-        list << int(order[row]);
-    return list;
 }
 
 const QByteArray kTeams = "b,x,3\n"
@@ -182,7 +166,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(int, lines);
         QFETCH(std::vector<SortKey>, keys);
-        Language language(locale);
+        LanguageForTest language(locale);
         TestEnvironment env;
         const auto file =
             loadDataFile({env.writeFile("tied.csv", tiedFields(unsigned(lines), lines)), ",", 5});
