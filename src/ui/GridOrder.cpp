@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <QAction>
-#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableView>
 
 GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, RowWindow* rows)
@@ -34,8 +34,11 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     showSortIndicator();
+    // Shift is read from the click itself: what the application last saw of
+    // the keyboard may be older.
+    header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool adding = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        const bool adding = m_shiftClick;
         runHandler([this, column, adding] { adding ? sortAlsoBy(column) : sortBy(column); });
     });
     connect(m_filterBar, &FilterBar::applyRequested, this,
@@ -57,6 +60,12 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridOrder::offerColumns);
     offerColumns();
     createActions();
+}
+
+bool GridOrder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        m_shiftClick = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
+    return QObject::eventFilter(watched, event);
 }
 
 void GridOrder::createActions() {

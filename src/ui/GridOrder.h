@@ -95,6 +95,10 @@ signals:
     // The rows shown have changed: the record count is told again.
     void shownChanged();
 
+protected:
+    // Notes whether Shift was held on a click on the captions.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     using Order = std::shared_ptr<const RowOrder>;
     void createActions();
@@ -136,4 +140,5 @@ private:
     unsigned m_growthVersion = 0;
     bool m_growthPending = false; // the file grew again meanwhile
     std::vector<SortKey> m_keys;  // none in file order
+    bool m_shiftClick = false;    // the last click on a caption was with Shift
 };
