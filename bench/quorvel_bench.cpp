@@ -52,6 +52,7 @@
 #include "core/load/DataFileLoader.h"
 #include "core/profile/ColumnProfile.h"
 #include "core/rows/CellSearch.h"
+#include "core/rows/MultiSort.h"
 #include "core/rows/RowExport.h"
 #include "core/rows/RowFilter.h"
 #include "core/rows/RowSort.h"
@@ -635,6 +636,30 @@ int sortBench(char** argv) {
     return 0;
 }
 
+// Times sorting the 7-column file's rows by two columns against sorting them by
+// the first of the two alone, in the same run: words then numbers (the words
+// have many ties), and numbers then words.
+int multiSortBench(char** argv) {
+    const auto file = loadDataFile({QString::fromLocal8Bit(argv[2]), QStringLiteral(","), 7});
+    if (!file)
+        return 1;
+    const auto up = SortDirection::Ascending;
+    for (const auto& [first, second] : {std::pair(1, 0), std::pair(0, 1)}) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<RowOrder> one = sortRows(*file, 7, first, up);
+        const double oneMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const std::optional<RowOrder> two = sortRowsBy(*file, 7, {{first, up}, {second, up}});
+        const double twoMs = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("multisort columns=%d,%d rows=%zu one_ms=%.1f two_ms=%.1f ratio=%.2f\n",
+                    first + 1, second + 1, two ? two->size() : 0, oneMs, twoMs,
+                    twoMs / std::max(1.0, oneMs));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 // Times profiling column 2, then all seven columns in one pass, with the peak
 // memory beyond the loaded file's; writes column 2's value counts to countsOut
 // as `uniq -c` does, in the order of the values' bytes.
@@ -701,6 +726,8 @@ int main(int argc, char** argv) {
         return names(argv[2], std::atol(argv[3]), argc == 5);
     if (mode == "sort" && argc == 5)
         return sortBench(argv);
+    if (mode == "multisort" && argc == 3)
+        return multiSortBench(argv);
     if (mode == "longline" && argc == 4)
         return longLine(argv[2], std::atol(argv[3]));
     if (mode == "open" && argc >= 4)

@@ -3,13 +3,13 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow export longline accented profile, all by
+# parts: open quoted find order copy naive limited follow export longline accented profile multisort, all by
 # default). QUORVEL_OLD=<build dir> times that build's command-line sort beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow export longline accented profile}
+parts=${*:-open quoted find order copy naive limited follow export longline accented profile multisort}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
@@ -130,6 +130,13 @@ if wants order; then
                 printf '    run %s wc_l=%ss ratio=%s %s\n' "$run" "$wc_s" \
                     "$(awk -v m="${ms:-0}" -v w="$wc_s" 'BEGIN { printf "%.1f", m / 1000 / w }')" "$out"
             done
+    done
+fi
+if wants multisort; then
+    echo "== sorting by two columns against sorting by the first of them alone (en_US collation)"
+    for run in 1 2 3; do
+        LANG=en_US.UTF-8 QT_QPA_PLATFORM=offscreen "$bench" multisort "$file7" 2>/dev/null |
+            sed "s/^/    run $run /"
     done
 fi
 if wants copy; then

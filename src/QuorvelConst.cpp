@@ -99,6 +99,8 @@ constexpr const char* kHelpLines[] = {
     "Ctrl+Shift+F: open the filter bar: only the rows whose cell holds a text.",
     "Ctrl+Shift+S: sort by the current cell's column, as a click on its caption does:",
     "ascending, again descending, a third time back to the file's order.",
+    "Shift+click a caption, Ctrl+Alt+S: add the column as the sort's next key (then",
+    "descending, then no key); each caption shows its place, as 1\u25B2 2\u25BC.",
     "Ctrl+I: the column profile beside the grid, on the current column.",
     "Ctrl+G: go to a row by its number.",
     "Ctrl+plus, Ctrl+minus, Ctrl+wheel: larger or smaller text; Ctrl+0: designed size.",

@@ -157,7 +157,7 @@ private slots:
     void helpTextGivesTheReadmesKeys() {
         const QString text = QuorvelConst::helpText();
         for (const char* key : {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+E", "Ctrl+A", "Ctrl+F", "F3",
-                                "Ctrl+Shift+F", "Ctrl+Shift+S", "Ctrl+G", "Ctrl+0", "Ctrl+R", "F5",
+                                "Ctrl+Shift+F", "Ctrl+Shift+S", "Ctrl+Alt+S", "Ctrl+G", "Ctrl+0", "Ctrl+R", "F5",
                                 "Filter by This Value", "Export Shown Rows"})
             QVERIFY2(text.contains(QLatin1String(key)), key);
     }

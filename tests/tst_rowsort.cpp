@@ -2,6 +2,7 @@
 #include "core/rows/CollationKeys.h"
 #include "core/rows/RowSort.h"
 #include "core/work/LoadProgress.h"
+#include "RowLists.h"
 #include "TestEnvironment.h"
 
 #include <algorithm>
@@ -42,13 +43,6 @@ QList<int> referenceOrder(const DataFile& file, int columns, int column, SortDir
         return direction == SortDirection::Ascending ? c < 0 : c > 0;
     });
     return order;
-}
-
-QList<int> listOf(const RowOrder& order) {
-    QList<int> list;
-    for (std::size_t row = 0; row < order.size(); ++row)
-        list << int(order[row]);
-    return list;
 }
 
 // Lines of three fields: a number (or an empty cell, now and then), a word of
@@ -123,16 +117,6 @@ QByteArray unlikeTexts(unsigned seed, int lines, unsigned repeated) {
     return bytes;
 }
 
-// Sets the desktop's language for one test and puts the old one back.
-class LocaleForTest {
-public:
-    explicit LocaleForTest(const QString& name) { QLocale::setDefault(QLocale(name)); }
-    ~LocaleForTest() { QLocale::setDefault(m_old); }
-
-private:
-    QLocale m_old;
-};
-
 } // namespace
 
 class TestRowSort : public QObject {
@@ -190,7 +174,7 @@ private slots:
         QFETCH(bool, quoted);
         QFETCH(QString, locale);
         QFETCH(bool, numbers);
-        LocaleForTest language(locale);
+        LanguageForTest language(locale);
         TestEnvironment env;
         const auto file = load(env, bytes, columns, quoted);
         QVERIFY(file);

@@ -30,9 +30,12 @@ int ColumnFit::captionNeeds(const QHeaderView& header, const QString& caption) {
     option.orientation = Qt::Horizontal;
     option.text = caption;
     option.fontMetrics = header.fontMetrics();
-    // Any column may be sorted: each keeps room for the indicator.
-    if (header.isSortIndicatorShown())
+    // Any column may be sorted: each keeps room for the indicator, and for
+    // its place among several keys after the caption.
+    if (header.isSortIndicatorShown()) {
         option.sortIndicator = QStyleOptionHeader::SortDown;
+        option.text += u' ' + GridModel::sortMark(9, false);
+    }
     return header.style()
         ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header)
         .width();

@@ -116,8 +116,10 @@ bool GridModel::cut(int row, int column) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return m_captions.value(section);
+    if (orientation == Qt::Horizontal) {
+        const QString mark = m_captionMarks.value(section);
+        return mark.isEmpty() ? m_captions.value(section) : m_captions.value(section) + u' ' + mark;
+    }
     return qulonglong(shownRow(section)) + 1;
 }
 
@@ -125,6 +127,18 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void GridModel::setCaptionMarks(const QHash<int, QString>& marks) {
+    if (marks == m_captionMarks)
+        return;
+    m_captionMarks = marks;
+    if (!m_captions.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_captions.size()) - 1);
+}
+
+QString GridModel::sortMark(int place, bool ascending) {
+    return QString::number(place) + (ascending ? u'\u25B2' : u'\u25BC');
 }
 
 void GridModel::setCaption(int column, const QString& text) {

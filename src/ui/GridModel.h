@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 
 // The grid's rows: either empty rows, or the lines of a loaded data file whose
@@ -52,6 +53,11 @@ public:
     QString caption(int column) const { return m_captions.value(column); }
     const QStringList& captions() const { return m_captions; }
     void setCaption(int column, const QString& text);
+    // Texts shown after the captions of some columns, by column: a sort's keys'
+    // places (sortMark). The captions themselves stay as they are.
+    void setCaptionMarks(const QHash<int, QString>& marks);
+    // The mark of a sort key: its place from 1 and an arrow for its direction.
+    static QString sortMark(int place, bool ascending);
     // Sets the captions of the first columns at once (as many as there are of
     // both), telling of the change once: a wide grid is told once, not per column.
     void setCaptions(const QStringList& captions);
@@ -111,6 +117,7 @@ private:
     int m_rows; // in the window
     int m_filledColumns = 0;
     QStringList m_captions;
+    QHash<int, QString> m_captionMarks;
 
     // The rows on screen, cut once and kept while they are painted; a cell's
     // text is made when it is first painted, so that a row of many columns costs

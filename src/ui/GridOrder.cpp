@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <QAction>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableView>
 
 GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, RowWindow* rows)
@@ -22,7 +23,7 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
         QStringLiteral("Sort the rows again, the records written since among them"));
     m_sortAgain->hide();
     connect(m_sortAgain, &QPushButton::clicked, this, [this] {
-        runHandler([this] { sort(m_sortColumn, m_direction); });
+        runHandler([this] { sort(std::vector(m_keys)); });
         m_grid->setFocus(Qt::OtherFocusReason); // the button hides once sorted
     });
     connect(&m_growth, &QFutureWatcherBase::finished, this, &GridOrder::grownTaken);
@@ -33,8 +34,13 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     showSortIndicator();
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runHandler([this, column] { sortBy(column); }); });
+    // Shift is read from the click itself: what the application last saw of
+    // the keyboard may be older.
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool adding = m_shiftClick;
+        runHandler([this, column, adding] { adding ? sortAlsoBy(column) : sortBy(column); });
+    });
     connect(m_filterBar, &FilterBar::applyRequested, this,
             [this] { runHandler([this] { applyFilter(); }); });
     connect(m_filterBar, &FilterBar::clearRequested, this,
@@ -56,6 +62,12 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     createActions();
 }
 
+bool GridOrder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        m_shiftClick = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
+    return QObject::eventFilter(watched, event);
+}
+
 void GridOrder::createActions() {
     const auto add = [this](const QString& text, const QKeySequence& key,
                             const std::function<void()>& handler) {
@@ -71,6 +83,8 @@ void GridOrder::createActions() {
     // The keyboard's click on the current column's caption.
     add(QStringLiteral("&Sort by This Column"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
         [this] { sortCurrentColumn(); });
+    add(QStringLiteral("Also Sort by This Col&umn"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
+        [this] { sortAlsoByCurrentColumn(); });
     add(QStringLiteral("F&ilter..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
         [this] { m_filterBar->open(); });
     add(QStringLiteral("Filter by &This Value"), {}, [this] { filterByValue(); });
@@ -88,8 +102,7 @@ void GridOrder::reset() {
     m_sortAgain->hide();
     m_sorted.reset();
     m_matches.reset();
-    m_sortColumn = -1;
-    m_direction = SortDirection::Ascending;
+    m_keys.clear();
     if (m_model->order())
         m_model->setOrder(nullptr); // a new file has dropped it already
     m_filterBar->setStatus(QString());
@@ -98,12 +111,25 @@ void GridOrder::reset() {
 }
 
 void GridOrder::sortBy(int column) {
-    if (column != m_sortColumn)
+    if (m_keys.size() != 1 || column != sortColumn())
         sort(column, SortDirection::Ascending);
-    else if (m_direction == SortDirection::Ascending)
+    else if (sortDirection() == SortDirection::Ascending)
         sort(column, SortDirection::Descending);
     else
         sort(column, std::nullopt);
+}
+
+void GridOrder::sortAlsoBy(int column) {
+    std::vector<SortKey> keys = m_keys;
+    const auto key = std::find_if(keys.begin(), keys.end(),
+                                  [column](const SortKey& k) { return k.column == column; });
+    if (key == keys.end())
+        keys.push_back({column, SortDirection::Ascending});
+    else if (key->direction == SortDirection::Ascending)
+        key->direction = SortDirection::Descending;
+    else
+        keys.erase(key);
+    sort(keys);
 }
 
 void GridOrder::sortCurrentColumn() {
@@ -112,11 +138,21 @@ void GridOrder::sortCurrentColumn() {
         sortBy(current->column);
 }
 
+void GridOrder::sortAlsoByCurrentColumn() {
+    const std::optional<CellPosition> current = m_rows->current();
+    if (m_model->file() && current && current->column >= 0)
+        sortAlsoBy(current->column);
+}
+
 bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
+    return sort(direction ? std::vector<SortKey>{{column, *direction}} : std::vector<SortKey>{});
+}
+
+bool GridOrder::sort(const std::vector<SortKey>& keys) {
     const auto file = m_model->file();
-    if (!file || !direction) {
+    if (!file || keys.empty()) {
         m_sorted.reset();
-        m_sortColumn = -1;
+        m_keys.clear();
         show(m_matches, m_matches ? m_matchedRecords : file ? file->lineCount() : 0);
         showSortIndicator();
         return true;
@@ -131,8 +167,7 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
     const bool done =
         run(QStringLiteral("Sorting %L1 rows ...").arg(records), [&](LoadProgress& p) {
             const auto grown = grownRows(*file, columns, query, filtered, &p);
-            auto order =
-                grown ? sortRows(*file, columns, column, *direction, numbers, &p) : std::nullopt;
+            auto order = grown ? sortRowsBy(*file, columns, keys, numbers, &p) : std::nullopt;
             if (!order)
                 return false;
             matches = grown->matches;
@@ -144,8 +179,7 @@ bool GridOrder::sort(int column, std::optional<SortDirection> direction) {
         showSortIndicator(); // the caption's arrow as it was
         return false;
     }
-    m_sortColumn = column;
-    m_direction = *direction;
+    m_keys = keys;
     m_sorted = sorted;
     m_sortedRecords = records;
     if (m_matches) {
@@ -348,7 +382,13 @@ void GridOrder::show(Order order, std::size_t records) {
 
 void GridOrder::showSortIndicator() {
     QHeaderView* header = m_grid->horizontalHeader();
-    header->setSortIndicator(m_sortColumn, m_direction == SortDirection::Ascending
-                                               ? Qt::AscendingOrder
-                                               : Qt::DescendingOrder);
+    const bool one = m_keys.size() == 1;
+    header->setSortIndicator(one ? sortColumn() : -1, sortDirection() == SortDirection::Ascending
+                                                          ? Qt::AscendingOrder
+                                                          : Qt::DescendingOrder);
+    QHash<int, QString> marks;
+    for (std::size_t place = 0; place < m_keys.size() && !one; ++place)
+        marks[m_keys[place].column] = GridModel::sortMark(
+            int(place) + 1, m_keys[place].direction == SortDirection::Ascending);
+    m_model->setCaptionMarks(marks);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rows/GrownRows.h"
+#include "core/rows/MultiSort.h"
 #include "core/rows/RowFilter.h"
 #include "core/rows/RowOrder.h"
 #include "core/rows/RowSort.h"
@@ -20,7 +21,9 @@ class QTableView;
 
 // Which records the grid shows and in what order: a click on a caption, or
 // Ctrl+Shift+S on a cell, sorts by that column, ascending, then descending, then
-// in the file's order again; the
+// in the file's order again; Shift and a click, or Ctrl+Alt+S, adds the column
+// as the sort's next key, and takes it through the same cycle, the other keys
+// staying; the
 // filter bar picks records out. Both work on a thread of their own behind a
 // progress dialog; the current record stays current. When the file grows, the
 // records written since join the rows shown once the filter in force has tested
@@ -43,12 +46,25 @@ public:
     void sortBy(int column);
     // sortBy for the current cell's column (Ctrl+Shift+S); nothing without one.
     void sortCurrentColumn();
+    // The next step of column's cycle as one of several keys, as Shift and a
+    // click on its caption: added as the last key, ascending; descending; no
+    // longer a key.
+    void sortAlsoBy(int column);
+    // sortAlsoBy for the current cell's column (Ctrl+Alt+S).
+    void sortAlsoByCurrentColumn();
     // How the shown file's type writes its numbers; sorts read them by it.
     void setNumberFormat(const NumberFormat& numbers) { m_numbers = numbers; }
     // Sorts by column, or in file order without a direction; false when cancelled.
     bool sort(int column, std::optional<SortDirection> direction);
-    int sortColumn() const { return m_sortColumn; }
-    SortDirection sortDirection() const { return m_direction; }
+    // Sorts by keys, the first the most significant, or in file order without
+    // any; false when cancelled.
+    bool sort(const std::vector<SortKey>& keys);
+    const std::vector<SortKey>& sortKeys() const { return m_keys; }
+    // The first key's column (-1 in file order) and direction.
+    int sortColumn() const { return m_keys.empty() ? -1 : m_keys.front().column; }
+    SortDirection sortDirection() const {
+        return m_keys.empty() ? SortDirection::Ascending : m_keys.front().direction;
+    }
 
     // Shows the records the filter bar's query picks out; false when cancelled.
     bool applyFilter();
@@ -79,6 +95,10 @@ signals:
     // The rows shown have changed: the record count is told again.
     void shownChanged();
 
+protected:
+    // Notes whether Shift was held on a click on the captions.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     using Order = std::shared_ptr<const RowOrder>;
     void createActions();
@@ -95,6 +115,8 @@ private:
     // kept current where it is shown.
     void show(Order order, std::size_t records);
     void grownTaken();
+    // The caption's arrow for a sort by one key; for several, each key's place
+    // and direction in its caption.
     void showSortIndicator();
     void offerColumns();
 
@@ -117,6 +139,6 @@ private:
     unsigned m_shownVersion = 0;
     unsigned m_growthVersion = 0;
     bool m_growthPending = false; // the file grew again meanwhile
-    int m_sortColumn = -1;
-    SortDirection m_direction = SortDirection::Ascending;
+    std::vector<SortKey> m_keys;  // none in file order
+    bool m_shiftClick = false;    // the last click on a caption was with Shift
 };

@@ -5,6 +5,7 @@
 // The entries so keyed are sorted by EntrySort.
 #include "core/rows/RowSort.h"
 
+#include "core/rows/AsciiWeights.h"
 #include "core/rows/CollationKeys.h"
 #include "core/rows/EntrySort.h"
 #include "core/split/CellBytes.h"
@@ -29,9 +30,6 @@ using namespace EntrySort;
 
 constexpr std::uint64_t kCollatedKey = 1; // the prefix's low byte: compared by the collator
 constexpr int kPrefixCharacters = 7;
-
-// A weight for each ASCII character, in the collator's order.
-using Weights = std::array<std::uint8_t, 128>;
 
 // The shown text of one column's cells, as UTF-8.
 class CellReader {
@@ -122,6 +120,20 @@ RowOrder orderOf(const auto& entries, const RowOrder& empties, std::size_t recor
 
 constexpr std::uint64_t kEmptyKey = UINT64_MAX;
 
+// Sets ties, when asked for, to the rows of entries and then of empties cells
+// equal to the row's before: same(a, b) for entries a and b one after the
+// other, and every empty cell but the first.
+template <class Same>
+void markTies(const std::vector<SortEntry>& entries, std::size_t empties, Ties* ties, Same same) {
+    if (!ties)
+        return;
+    ties->assign(entries.size() + empties, true);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        (*ties)[i] = i > 0 && same(entries[i - 1], entries[i]);
+    if (empties > 0)
+        (*ties)[entries.size()] = false;
+}
+
 // A number's bits, made to sort as its value does when compared as unsigned.
 std::uint64_t orderedBits(double value) {
     if (value == 0)
@@ -150,7 +162,7 @@ struct FormattedNumbers {
 
 template <class ReadNumber>
 Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction, Work& work,
-                      RowOrder& out, ReadNumber readNumber) {
+                      RowOrder& out, Ties* ties, ReadNumber readNumber) {
     const std::size_t records = file.lineCount();
     std::vector<SortEntry> entries(records);
     // Both parts read it at every cell: alone on its cache line, so that what
@@ -178,54 +190,10 @@ Outcome sortByNumbers(const DataFile& file, int column, SortDirection direction,
     const RowOrder empties =
         takeEmpties(entries, [](const SortEntry& e) { return e.key == kEmptyKey; });
     sortEntries(entries, direction, work, records, kNoRefining);
+    markTies(entries, empties.size(), ties,
+             [](const SortEntry& a, const SortEntry& b) { return a.key == b.key; });
     out = orderOf(entries, empties, records);
     return Outcome::Sorted;
-}
-
-// The collator's order of the ASCII characters as a weight for each (0 for one
-// it passes over), when comparing ASCII texts weight by weight gives the
-// collator's own order: checked on every text of one or two characters, which
-// finds the letters a language sorts as one.
-std::optional<Weights> asciiWeights(const QCollator& collator) {
-    std::vector<QChar> chars;
-    for (char16_t c = 1; c < 128; ++c) {
-        // Compared after a letter: the collator puts an empty text first at once.
-        if (collator.compare(u"a"_qs + QChar(c), u"a"_qs) != 0)
-            chars.push_back(QChar(c));
-    }
-    std::stable_sort(chars.begin(), chars.end(), [&collator](QChar a, QChar b) {
-        return collator.compare(QString(a), QString(b)) < 0;
-    });
-    Weights weights{};
-    int rank = 0;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        if (i == 0 || collator.compare(QString(chars[i - 1]), QString(chars[i])) != 0)
-            ++rank;
-        weights[chars[i].unicode()] = std::uint8_t(rank);
-    }
-    std::vector<QString> texts;
-    for (QChar a : chars) {
-        texts.push_back(QString(a));
-        for (QChar b : chars)
-            texts.push_back(QString(a) + b);
-    }
-    const auto byWeights = [&weights](const QString& a, const QString& b) {
-        for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
-            const int d = weights[a[i].unicode()] - weights[b[i].unicode()];
-            if (d != 0)
-                return d;
-        }
-        return int(a.size() - b.size());
-    };
-    std::sort(texts.begin(), texts.end(),
-              [&](const QString& a, const QString& b) { return byWeights(a, b) < 0; });
-    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
-        const int expected = byWeights(texts[i], texts[i + 1]);
-        const int found = collator.compare(texts[i], texts[i + 1]);
-        if ((expected < 0) != (found < 0) || (expected == 0) != (found == 0))
-            return std::nullopt;
-    }
-    return weights;
 }
 
 // The cells of a column as UTF-8, one after another, for a part of the records
@@ -411,7 +379,7 @@ bool mostlyDifferent(const std::vector<SortEntry>& entries, const Keys& keys) {
 
 template <class Offset>
 Outcome sortByText(const DataFile& file, int column, SortDirection direction, Work& work,
-                   RowOrder& out) {
+                   RowOrder& out, Ties* ties) {
     const std::size_t records = file.lineCount();
     const QCollator collator = sortCollator();
     const auto weights = asciiWeights(collator);
@@ -444,15 +412,23 @@ Outcome sortByText(const DataFile& file, int column, SortDirection direction, Wo
         sortEntries(entries, direction, work, records, [&](auto begin, auto end, const auto& sort) {
             sortRunsOfSamePrefix(begin, end, keys, *weights, sort);
         });
-    } else if (!mostlyDifferent(entries, keys) ||
-               !sortByCollationKeys(
+        markTies(entries, empties.size(), ties, [&](const SortEntry& a, const SortEntry& b) {
+            return sameWeights(keys.of(a.record), keys.of(b.record), *weights);
+        });
+    } else if (mostlyDifferent(entries, keys) &&
+               sortByCollationKeys(
                    QLocale(), entries, records,
                    [&keys](std::size_t record) { return keys.of(record); }, direction, work,
                    records)) {
+        // Each entry's key says whether its text is equal to the one before.
+        markTies(entries, empties.size(), ties,
+                 [](const SortEntry&, const SortEntry& b) { return b.key != 0; });
+    } else {
         // Ranks of the distinct keys, then the ranks sorted as numbers.
-
         rankByCollator(entries, keys, work, records / 2);
         sortEntries(entries, direction, work, records / 2, kNoRefining);
+        markTies(entries, empties.size(), ties,
+                 [](const SortEntry& a, const SortEntry& b) { return a.key == b.key; });
     }
     keys = {}; // the keys go before the order takes its room
     out = orderOf(entries, empties, records);
@@ -469,7 +445,7 @@ QCollator sortCollator() {
 
 std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
                                  SortDirection direction, const NumberFormat& numbers,
-                                 LoadProgress* progress, SortKind* kind) {
+                                 LoadProgress* progress, SortKind* kind, Ties* ties) {
     const std::size_t records = file.lineCount();
     if (records > UINT32_MAX)
         return std::nullopt; // sort entries name records in 32 bits
@@ -480,23 +456,28 @@ std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
         order.reserve(records);
         for (std::size_t record = 0; record < records; ++record)
             order.push(record);
+        if (ties) {
+            ties->assign(records, true);
+            if (records > 0)
+                (*ties)[0] = false;
+        }
         return order;
     }
     work.begin(2 * std::uint64_t(std::max<std::size_t>(1, records)));
     RowOrder order;
     try {
-        Outcome outcome =
-            numbers.isPlain()
-                ? sortByNumbers(file, column, direction, work, order, PlainNumbers{})
-                : sortByNumbers(file, column, direction, work, order, FormattedNumbers{numbers});
+        Outcome outcome = numbers.isPlain() ? sortByNumbers(file, column, direction, work, order,
+                                                            ties, PlainNumbers{})
+                                            : sortByNumbers(file, column, direction, work, order,
+                                                            ties, FormattedNumbers{numbers});
         if (kind)
             *kind = outcome == Outcome::NotNumbers ? SortKind::Text : SortKind::Numbers;
         if (outcome == Outcome::NotNumbers) {
             work.begin(2 * std::uint64_t(records));
             // Cells are kept as UTF-8, at most three bytes for each byte of the file.
             outcome = file.textSize() < UINT32_MAX / 3
-                          ? sortByText<std::uint32_t>(file, column, direction, work, order)
-                          : sortByText<std::uint64_t>(file, column, direction, work, order);
+                          ? sortByText<std::uint32_t>(file, column, direction, work, order, ties)
+                          : sortByText<std::uint64_t>(file, column, direction, work, order, ties);
         }
         if (outcome == Outcome::Cancelled)
             return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <QCollator>
+#include <vector>
 
 class LoadProgress;
 
@@ -24,9 +25,15 @@ enum class SortKind { Numbers, Text };
 // The desktop language's collation, letter case ignored.
 QCollator sortCollator();
 
+// For each row of a sort, whether its cell is equal to the row's before (the
+// first of every run of equal cells is false).
+using Ties = std::vector<bool>;
+
 // The records in the order of column's cells. progress counts the work and can
-// stop it: nothing is returned then. kind tells how the column was compared.
-// numbers is how the type writes its numbers.
+// stop it: nothing is returned then. kind tells how the column was compared,
+// ties which rows' cells are equal to the row's before. numbers is how the type
+// writes its numbers.
 std::optional<RowOrder> sortRows(const DataFile& file, int columns, int column,
                                  SortDirection direction, const NumberFormat& numbers = {},
-                                 LoadProgress* progress = nullptr, SortKind* kind = nullptr);
+                                 LoadProgress* progress = nullptr, SortKind* kind = nullptr,
+                                 Ties* ties = nullptr);
