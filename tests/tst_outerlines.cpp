@@ -17,8 +17,9 @@
 namespace {
 
 // Lines a table's file has around it: quotes, delimiters and every break.
-const QByteArray kPreamble = "Prices of the week\r\n\"made\" 2024-05-01, by hand\r\n\n"
-                             "one \"open, quote\rlast line before\n";
+const QByteArray kPreamble =
+    "Prices of the week \xC3\xA9t\xC3\xA9\r\n\"made\" 2024-05-01, by hand\r\n\n"
+    "one \"open, quote\rlast line before\n";
 const QByteArray kFooter = "\n\"Total\",12,\"a\r\nnote: \"first\" is a draft\r\n\"end";
 
 } // namespace
@@ -47,7 +48,7 @@ private slots:
                         ++seed;
                         const int skip = seed % 6;
                         const bool header = seed % 2 == 0;
-                        const int chunk = std::array{5, 6, 7, 9, 64, 4096}[seed % 6];
+                        const int chunk = std::array{1, 2, 3, 4, 5, 7, 9, 64, 4096}[seed % 9];
                         const QByteArray kind = QByteArray(flavour) + (quoted ? " quoted" : "") +
                                                 (header ? " header" : "");
                         QTest::addRow("'%s' %s, skip %d, footer %d, one range", d.constData(),
@@ -77,7 +78,11 @@ private slots:
         QRandomGenerator random(quint32(qHash(QTest::currentDataTag())));
         const QByteArray body = quoted ? RandomText::quoted(random, delimiter, flavour, size)
                                        : RandomText::plain(random, delimiter, flavour, size);
-        const QByteArray bytes = kPreamble + body + kFooter;
+        // Before text of UTF-8, a title in Windows-1252: the file's encoding.
+        QByteArray preamble = kPreamble;
+        if (flavour == "utf8")
+            preamble.replace("\xC3\xA9", "\xE9");
+        const QByteArray bytes = preamble + body + kFooter;
         const TextEncoding encoding = detectEncoding(bytes);
         const QString text = decodeText(bytes, encoding);
         ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, QString(), header};

@@ -18,10 +18,18 @@ namespace {
 // pieces.
 constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
 
+// Whether text [from, end) is UTF-8; a character cut short counts where the text
+// ends there.
+bool validUtf8Between(const char* text, std::size_t from, std::size_t end, bool atTextEnd) {
+    return atTextEnd ? isValidUtf8Text(text + from, end - from)
+                     : isValidUtf8(text + from, end - from);
+}
+
 // Where the records of a file read in pieces start: past the lines skipped and
 // the header line when there is one (which header then holds); nothing when
 // those are longer than kHeaderRoom or the header's quotes are not settled
-// within it.
+// within it. validUtf8 tells whether the text before the records is UTF-8 (the
+// records are checked when they are scanned again).
 std::optional<std::size_t> recordsBegin(const FileReader& file, std::size_t begin, std::size_t size,
                                         const SplitRule& rule, int skipLines, ByteSpan* header,
                                         bool* validUtf8) {
@@ -35,22 +43,24 @@ std::optional<std::size_t> recordsBegin(const FileReader& file, std::size_t begi
     const bool textEndsHere = nul || held == size;
     if (nul)
         held = std::size_t(static_cast<const char*>(nul) - start.data());
+    const std::size_t textBegin = begin;
     begin = pastLines(start.data(), begin, held, skipLines);
     // The last line skipped may run on past what was read, or its CR be
     // followed by an LF there.
     if (!textEndsHere && begin + 1 >= held)
         return std::nullopt;
-    if (begin >= held || !rule.headerLine)
+    if (begin >= held || !rule.headerLine) {
+        *validUtf8 =
+            validUtf8Between(start.data(), textBegin, begin, textEndsHere && begin == held);
         return begin;
+    }
     bool reachedEnd = false;
     const std::size_t end = recordEnd(start.data(), begin, held, rule, &reachedEnd);
     // Past a CR at the end of what was read an LF may follow.
     if (!textEndsHere && (reachedEnd || end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
-    const bool atTextEnd = textEndsHere && end == held;
-    *validUtf8 = atTextEnd ? isValidUtf8Text(start.data() + begin, end - begin)
-                           : isValidUtf8(start.data() + begin, end - begin);
+    *validUtf8 = validUtf8Between(start.data(), textBegin, end, textEndsHere && end == held);
     return afterBreak(start.data(), end, held);
 }
 
