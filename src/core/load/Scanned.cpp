@@ -6,7 +6,6 @@
 Scanned Scanned::withoutScan() const {
     Scanned fresh(int(head.widest.size()));
     fresh.textEnd = textEnd;
-    fresh.recordsEnd = recordsEnd;
     fresh.encoding = encoding;
     fresh.rule = rule;
     fresh.header = header;
