@@ -148,39 +148,27 @@ CellReading readCell(std::string_view cell, const NumberFormat& numbers) {
         return reading;
     double number = 0;
     if (wholeNumber(cell, number) || readNumber(cell, numbers, &number)) {
-        reading.fits |= 1u << int(CellKind::Decimal);
-        reading.value[int(CellKind::Decimal)] = number;
-        if (cell.find(numbers.decimalMark()) == std::string_view::npos) {
-            reading.fits |= 1u << int(CellKind::Integer);
-            reading.value[int(CellKind::Integer)] = number;
-        }
+        reading.fit(CellKind::Decimal, number);
+        if (cell.find(numbers.decimalMark()) == std::string_view::npos)
+            reading.fit(CellKind::Integer, number);
         return reading;
     }
     double value = 0;
     if (isoDate(cell, value)) {
-        reading.fits |= 1u << int(CellKind::IsoDate);
-        reading.value[int(CellKind::IsoDate)] = value;
+        reading.fit(CellKind::IsoDate, value);
         return reading;
     }
     int a = 0, b = 0, year = 0;
     if (threePartDate(cell, a, b, year, value)) {
-        if (validDate(year, b, a)) {
-            reading.fits |= 1u << int(CellKind::DayMonthDate);
-            reading.value[int(CellKind::DayMonthDate)] =
-                double(daysFromCivil(year, b, a)) * 86400 + value;
-        }
-        if (validDate(year, a, b)) {
-            reading.fits |= 1u << int(CellKind::MonthDayDate);
-            reading.value[int(CellKind::MonthDayDate)] =
-                double(daysFromCivil(year, a, b)) * 86400 + value;
-        }
+        if (validDate(year, b, a))
+            reading.fit(CellKind::DayMonthDate, double(daysFromCivil(year, b, a)) * 86400 + value);
+        if (validDate(year, a, b))
+            reading.fit(CellKind::MonthDayDate, double(daysFromCivil(year, a, b)) * 86400 + value);
         return reading;
     }
     std::size_t i = 0;
-    if (timeAt(cell, i, value) && i == cell.size()) {
-        reading.fits |= 1u << int(CellKind::Time);
-        reading.value[int(CellKind::Time)] = value;
-    }
+    if (timeAt(cell, i, value) && i == cell.size())
+        reading.fit(CellKind::Time, value);
     return reading;
 }
 

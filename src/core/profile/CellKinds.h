@@ -26,6 +26,10 @@ struct CellReading {
     unsigned fits = 0;
     std::array<double, kReadKinds> value{};
     bool fitsKind(CellKind kind) const { return (fits >> int(kind)) & 1; }
+    void fit(CellKind kind, double v) {
+        fits |= 1u << int(kind);
+        value[std::size_t(kind)] = v;
+    }
 };
 
 CellReading readCell(std::string_view cell, const NumberFormat& numbers);
