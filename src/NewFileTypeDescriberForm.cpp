@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -161,8 +162,19 @@ void TfNewFileTypeDescriber::ArrangeControls() {
 
     // The window grows to hold what moved; the divider spans it.
     TextRoom::growToHold(this, kRightMargin, kBottomMargin, Bevel1);
-    Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), Bevel1->height());
+    SpanDivider();
     m_arrangedSize = size();
+}
+
+void TfNewFileTypeDescriber::SpanDivider() {
+    Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), Bevel1->height());
+}
+
+// A window narrowed to fit its screen, or widened by the user, keeps its
+// divider from edge to edge.
+void TfNewFileTypeDescriber::resizeEvent(QResizeEvent* event) {
+    FormDialog::resizeEvent(event);
+    SpanDivider();
 }
 
 void TfNewFileTypeDescriber::ShowMoreElementsNote(int n) {

@@ -89,6 +89,7 @@ public:
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -99,6 +100,8 @@ private:
     void edtFileTypeNameExit(QWidget* box);
     bool edtFileTypeNameKeyPress(const QKeyEvent& key) const;
     void ArrangeControls();
+    // The divider spans the window, whatever its width.
+    void SpanDivider();
     // Shows the note on elements not listed for a layout of n, the window
     // grown to hold it, or hides it, the window as designed.
     void ShowMoreElementsNote(int n);

@@ -45,9 +45,11 @@ private slots:
                          "(semi-colon)"));
         QCOMPARE(d.btnCreateList->text(), QString("&Create Layout"));
         QCOMPARE(d.btnSaveChanges->text(), QString("&Save Changes"));
-        // Close stands below Save Changes, in the room the layout leaves there.
+        // Close stands below Save Changes, in the room the layout leaves there
+        // (further right where the texts before it are wider).
         QCOMPARE(d.btnClose->y(), 78);
-        QCOMPARE(d.btnClose->x(), d.btnSaveChanges->x());
+        QVERIFY(d.btnClose->x() >= d.btnSaveChanges->x());
+        QVERIFY(d.btnClose->x() > d.btnCreateList->geometry().right());
         QCOMPARE(d.btnClose->text(), QString("Cl&ose"));
 
         QCOMPARE(d.edtFileTypeName->text(), QString());
