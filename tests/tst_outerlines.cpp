@@ -59,6 +59,12 @@ private slots:
                                       kind.constData(), skip, footer)
                             << d << QString(flavour) << quoted << header << skip << footer
                             << 20'000 + seed * 97 << 1 + seed % 7 << chunk;
+                        // So few records that the second range starts among
+                        // the lines before them.
+                        QTest::addRow("'%s' %s, skip %d, footer %d, half in the preamble",
+                                      d.constData(), kind.constData(), skip, footer)
+                            << d << QString(flavour) << quoted << header << skip << footer << 30
+                            << 1 << chunk;
                     }
                 }
             }

@@ -73,7 +73,9 @@ public:
               LoadProgress* progress, Scanned& s)
         : m_file(file), m_request(request), m_progress(progress), m_s(s),
           m_size(std::size_t(file.opened().size)),
-          m_half(halfOf(m_size, request.parallelThreshold)),
+          // The second half starts at the records or past them, never among
+          // the lines before them, which are not records.
+          m_half(std::max(halfOf(m_size, request.parallelThreshold), begin)),
           m_begin(begin), m_first{RangeReader(file, nullptr, 0, m_half, request.readChunk, progress,
                                               m_stop),
                                   scannerFor(s.head)},
