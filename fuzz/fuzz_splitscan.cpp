@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
     // A third of the loads know the type's field count, which tells stray quotes.
     request.fields = size % 3 == 1 ? request.measuredColumns : 0;
+    // Some leave lines out at the start, at the end, or both.
+    if (size % 7 == 3) {
+        request.skipLines = int(size % 4);
+        request.footerLines = int(size / 7 % 3);
+    }
     request.path = scratchDirectory() + QStringLiteral("/data.txt");
     writeScratchFile(request.path, text);
     // Byte-order marks and UTF-16 have tests of their own.
@@ -48,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
                                     request.headerLine, request.fields};
     options.skipBlankLines = !request.blankLinesAreRecords;
+    options.skipLines = request.skipLines;
+    options.footerLines = request.footerLines;
     QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options);
     const int columns = request.measuredColumns;
     const auto cellsOf = [&](const ReferenceSplit::Record& r) {

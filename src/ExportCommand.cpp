@@ -102,11 +102,8 @@ void exportFile(const CommandLine& commandLine) {
     // Without a type no field is cut, as in the window.
     LoadRequest request{commandLine.file,
                         choice.name.isEmpty() ? QString() : choice.split.delimiter, columns};
-    request.quoted = choice.split.quoted;
-    request.commentPrefix = choice.split.commentPrefix;
-    request.headerLine = choice.split.headerLine;
+    TypeChoice::splitAs(choice.split, request);
     request.fields = choice.name.isEmpty() ? 0 : choice.type.numberOfColumns;
-    request.blankLinesAreRecords = choice.split.blankLinesAreRecords;
     const std::shared_ptr<const DataFile> file = loadDataFile(request);
     const QStringList captions = TypeChoice::shownCaptions(choice, *file, columns);
     std::optional<RowOrder> matches, sorted;

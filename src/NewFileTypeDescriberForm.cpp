@@ -348,13 +348,13 @@ void TfNewFileTypeDescriber::SetDelimiter(const QString& delimiter) {
 }
 
 TypeStore::TypeDescription TfNewFileTypeDescriber::Description() const {
-    TypeStore::TypeDescription description;
+    TypeStore::TypeDescription description = m_shown;
     description.numberOfColumns = udNumElsPosition();
     description.delimiter = Delimiter();
     description.quoted = chkQuoted->isChecked();
     description.headerLine = chkHeaderLine->isChecked();
-    if (chkComments->isChecked())
-        description.commentPrefix = trimmed(edtCommentPrefix->text());
+    description.commentPrefix =
+        chkComments->isChecked() ? trimmed(edtCommentPrefix->text()) : QString();
     description.blankLinesAreRecords = chkBlankLines->isChecked();
     description.numbers = NumberFormatChoice::formatOf(cmbxDecimal, cmbxThousands);
     return description;
@@ -372,6 +372,7 @@ QStringList TfNewFileTypeDescriber::Captions() const {
 
 void TfNewFileTypeDescriber::ShowDescription(const TypeStore::TypeDescription& description,
                                              const QStringList& captions) {
+    m_shown = description;
     SetDelimiter(description.delimiter);
     chkQuoted->setChecked(description.quoted);
     chkHeaderLine->setChecked(description.headerLine);

@@ -122,5 +122,8 @@ private:
     QStringList m_touched;
     QString m_sampleDirectory;
     std::unique_ptr<ElementsBeyond> m_beyond;
+    // The description last shown: what no box offers (the lines left out at
+    // either end, the header's lines) is saved as it was.
+    TypeStore::TypeDescription m_shown;
     QSize m_arrangedSize;
 };

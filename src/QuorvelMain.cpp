@@ -385,11 +385,8 @@ bool TfQuorvel::LoadDataFile() {
     // Without a type no field is cut: every cell stays empty.
     LoadRequest request{DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
                         m_model->columnCount()};
-    request.quoted = m_split.quoted;
-    request.commentPrefix = m_split.commentPrefix;
-    request.headerLine = m_split.headerLine;
+    TypeChoice::splitAs(m_split, request);
     request.fields = FileTypeName.isEmpty() ? 0 : NumberOfColumns;
-    request.blankLinesAreRecords = m_split.blankLinesAreRecords;
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
     m_openedFile->releaseIfLarge(largeFileSize);

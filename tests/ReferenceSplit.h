@@ -28,6 +28,8 @@ struct Options {
     bool headerLine = false;
     int fields = 0;              // a record's fields as the type has them; 0: not known
     bool skipBlankLines = false; // lines with nothing before their break are no records
+    int skipLines = 0;           // lines left out before the header and the records
+    int footerLines = 0;         // lines left out at the end
 };
 
 // Plain text split at delimiter: no quoting, comments or header.
@@ -187,8 +189,45 @@ inline std::pair<qsizetype, qsizetype> walk(const QString& t, qsizetype i, qsize
     }
 }
 
-// The text's records, comment lines (and blank ones, where told) passed over.
+// Where the text after its first lines lines starts.
+inline qsizetype pastLines(const QString& t, int lines) {
+    qsizetype i = 0;
+    for (int n = 0; n < lines && i < t.size(); ++n) {
+        i = lineEndFrom(t, i);
+        if (i < t.size())
+            i = skipBreak(t, i);
+    }
+    return i;
+}
+
+inline QList<Record> readAll(const QString& t, const Options& o);
+
+// The text's records, comment lines (and blank ones, where told) passed over;
+// the lines skipped at the start and the footer lines left out first.
 inline QList<Record> read(const QString& t, const Options& o) {
+    if (o.skipLines <= 0 && o.footerLines <= 0)
+        return readAll(t, o);
+    const qsizetype begin = pastLines(t, o.skipLines);
+    QList<qsizetype> lineStarts;
+    for (qsizetype i = begin; i < t.size();) {
+        lineStarts << i;
+        i = lineEndFrom(t, i);
+        if (i < t.size())
+            i = skipBreak(t, i);
+    }
+    const qsizetype kept = std::max<qsizetype>(0, lineStarts.size() - o.footerLines);
+    const qsizetype end = kept < lineStarts.size() ? lineStarts[kept] : t.size();
+    Options inner = o;
+    inner.skipLines = inner.footerLines = 0;
+    QList<Record> records = readAll(t.sliced(begin, end - begin), inner);
+    for (Record& r : records) {
+        for (qsizetype& start : r.starts)
+            start += begin;
+    }
+    return records;
+}
+
+inline QList<Record> readAll(const QString& t, const Options& o) {
     QList<Record> records;
     qsizetype i = 0;
     while (i < t.size()) {

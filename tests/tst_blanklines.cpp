@@ -4,6 +4,7 @@
 // after blank lines; growth of such a file is loaded afresh.
 
 #include "core/load/DataFileLoader.h"
+#include "LoadedAsReference.h"
 #include "platform/TextCodec.h"
 #include "RandomText.h"
 #include "ReferenceSplit.h"
@@ -75,7 +76,7 @@ private slots:
         const QString text = decodeText(body, encoding);
         ReferenceSplit::Options options{decodeText(delimiter, encoding), quoted, comment, header};
         options.skipBlankLines = true;
-        QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options);
+        const QList<ReferenceSplit::Record> records = ReferenceSplit::read(text, options);
 
         const int columns = int(1 + random.bounded(8));
         LoadRequest request{env.writeFile("data.txt", utf16 ? asUtf16(text) : body),
@@ -88,21 +89,10 @@ private slots:
         request.readChunk = request.readBlock = 4096;
         const auto file = loadDataFile(request);
         QVERIFY(file);
-        const std::vector<QStringList> all = ReferenceSplit::cellsOfAll(records, columns, options);
-        const bool hasHeader = header && !all.empty();
-        QCOMPARE(file->hasHeader(), hasHeader);
-        if (hasHeader)
-            QCOMPARE(file->headerCells(columns), all.front());
-        const std::vector<QStringList> expected(all.begin() + (hasHeader ? 1 : 0), all.end());
-        QCOMPARE(file->lineCount(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            if (file->cells(i, columns) != expected[i])
-                QCOMPARE(file->cells(i, columns), expected[i]);
-        }
-        records.remove(0, hasHeader ? 1 : 0);
-        QCOMPARE(file->widestFields(), ReferenceSplit::widestOf(records, columns, options));
-        QCOMPARE(RandomText::recordsMatchingInBlocks(*file, expected, columns, 1000),
-                 file->lineCount());
+        std::vector<QStringList> expected;
+        LoadedAsReference::compare(*file, records, columns, options, &expected);
+        if (QTest::currentTestFailed())
+            return;
         // Records copied out one by one, as export copies a sorted view, end
         // where they end in the file.
         std::vector<std::size_t> backwards;

@@ -322,6 +322,30 @@ private slots:
         QCOMPARE(again.cmbxThousands->currentIndex(), thousands);
     }
 
+    // The lines a type leaves out at either end and its header's lines, which
+    // no box offers, are saved as they were when the type is edited.
+    void editingKeepsTheLinesLeftOut() {
+        TestEnvironment env;
+        env.writeTypeList("Prices\r\n");
+        env.writeDescription("Prices", "[General]\r\nNumCols=2\r\nDelimiter=;\r\nHeaderLine=1\r\n"
+                                       "SkipLines=2\r\nHeaderLines=3\r\nFooterLines=1\r\n"
+                                       "CommentPrefix=#\r\n[ColNames]\r\nElCaption1=Item\r\n");
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.cmbxListedTypes->setCurrentIndex(d.cmbxListedTypes->findText("Prices"));
+        QTest::mouseClick(d.btnEditType, Qt::LeftButton);
+        QTest::mouseClick(d.chkComments, Qt::LeftButton);
+        typeInto(d.edtElement[1], "Price");
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(2, ";");
+        expected.headerLine = true;
+        expected.skipLines = 2;
+        expected.headerLines = 3;
+        expected.footerLines = 1;
+        QCOMPARE(TypeStore::readTypeDescription("Prices"), expected);
+        QCOMPARE(TypeStore::readCaptions("Prices", 2), QStringList({"Item", "Price"}));
+    }
+
     void describesFromASampleFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");

@@ -120,6 +120,25 @@ private slots:
         QCOMPARE(f.column(1), descending);
     }
 
+    // A file with a title, two header lines and a total under its table shows
+    // the records alone, captioned by the last header line; the lines left out
+    // take no part in a sort.
+    void linesLeftOutAreNoRows() {
+        PricesWindow f("HeaderLine=1\r\nSkipLines=2\r\nHeaderLines=2\r\nFooterLines=1\r\n");
+        QVERIFY(f.open("Prices of the week\r\n\r\nin euros;per kilo\r\nitem;price\r\n"
+                       "nuts;12\r\nfigs;9\r\nrice;3\r\nTotal;24\r\n",
+                       "prices.csv"));
+        QCOMPARE(f.model()->rowCount(), 3);
+        QCOMPARE(f.w.lblRecCount->text(), QString("3 Rows"));
+        QCOMPARE(f.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("item"));
+        QCOMPARE(f.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("price"));
+        f.clickCaption(1);
+        QCOMPARE(f.column(1), QStringList({"3", "9", "12"}));
+        QCOMPARE(f.column(0), QStringList({"rice", "figs", "nuts"}));
+    }
+
     // A file no type names, split at semicolons with decimal commas, opens under a
     // guessed type that reads them, and its column sorts by value.
     void guessedDecimalCommaSortsByValue() {

@@ -315,6 +315,52 @@ private slots:
         QCOMPARE(TypeStore::readTypeDescription("Old"), expected);
     }
 
+    // The lines left out at either end and the header's lines: read as a hand
+    // writes them, and written back only where they are not the default, so
+    // that a description without them keeps its keys as they were.
+    void lineKeys_data() {
+        QTest::addColumn<QByteArray>("general");
+        QTest::addColumn<int>("skipLines");
+        QTest::addColumn<bool>("headerLine");
+        QTest::addColumn<int>("headerLines");
+        QTest::addColumn<int>("footerLines");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("without the keys") << QByteArray() << 0 << false << 1 << 0 << QStringList{};
+        QTest::newRow("a header line as before")
+            << QByteArray("HeaderLine=1\r\n") << 0 << true << 1 << 0 << QStringList{"HeaderLine"};
+        QTest::newRow("all three")
+            << QByteArray("SkipLines=2\r\nHeaderLines=3\r\nFooterLines=1\r\n") << 2 << true << 3
+            << 1 << QStringList{"SkipLines", "HeaderLine", "HeaderLines", "FooterLines"};
+        QTest::newRow("no header lines") << QByteArray("HeaderLine=1\r\nHeaderLines=0\r\n") << 0
+                                         << false << 1 << 0 << QStringList{};
+        QTest::newRow("fewer than none") << QByteArray("SkipLines=-3\r\nFooterLines=-1\r\n") << 0
+                                         << false << 1 << 0 << QStringList{};
+    }
+    void lineKeys() {
+        QFETCH(QByteArray, general);
+        QFETCH(int, skipLines);
+        QFETCH(bool, headerLine);
+        QFETCH(int, headerLines);
+        QFETCH(int, footerLines);
+        QFETCH(QStringList, written);
+        TestEnvironment env;
+        env.writeDescription("Old", "[General]\r\nNumCols=2\r\nDelimiter=;\r\n" + general);
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(2, ";");
+        expected.skipLines = skipLines;
+        expected.headerLine = headerLine;
+        expected.headerLines = headerLines;
+        expected.footerLines = footerLines;
+        const TypeStore::TypeDescription read = TypeStore::readTypeDescription("Old");
+        QCOMPARE(read, expected);
+        TypeStore::writeTypeDescription("Old", read, {});
+        QCOMPARE(TypeStore::readTypeDescription("Old"), expected);
+        const QByteArray stored = env.readFile(env.descriptionFile("Old"));
+        for (const char* key : {"SkipLines=", "HeaderLine=", "HeaderLines=", "FooterLines="}) {
+            const QString name = QString(key).chopped(1);
+            QVERIFY2(stored.contains(key) == written.contains(name), key);
+        }
+    }
+
     // What is written always reads back: a value with a NUL, which would cut the
     // file short, is refused and the description stays as it was.
     void valuesWithANulAreRefused_data() {

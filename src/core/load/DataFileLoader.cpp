@@ -54,7 +54,9 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
     else
         text =
             std::make_shared<FileText>(file, s.textEnd, file->opened(), std::move(tail), readBlock);
-    return std::make_shared<const DataFile>(std::move(text), s.textEnd, s.encoding, s.rule,
+    // Footer lines lie past the records' text.
+    const std::size_t recordsEnd = std::min(s.recordsEnd, s.textEnd);
+    return std::make_shared<const DataFile>(std::move(text), recordsEnd, s.encoding, s.rule,
                                             std::move(segments), std::move(widest), s.header,
                                             s.notes);
 }
@@ -82,7 +84,7 @@ std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadPro
     // file may turn out to have, so such a file is scanned while it is read.
     const bool inPieces = DelimiterBytes::from(request.delimiter, TextEncoding::Utf8).oneByte() &&
                           request.commentPrefix.isEmpty() && request.blankLinesAreRecords &&
-                          !isUtf16(bom);
+                          request.footerLines <= 0 && !isUtf16(bom);
     std::optional<Scanned> scanned;
     std::shared_ptr<FileBuffer> buffer;
     if (inPieces)

@@ -29,6 +29,12 @@ struct LoadRequest {
     int fields = 0;
     // Blank lines are records; when false they are passed over as comment lines are.
     bool blankLinesAreRecords = true;
+    // Lines before the records (a title, a date) that are left out, and lines at
+    // the end (footnotes, a total) that are left out; a line ends at CR, LF or
+    // CR LF whatever the quotes. The header line, when there is one, is the first
+    // line after those skipped.
+    int skipLines = 0;
+    int footerLines = 0;
 
     // How the work is cut up; tests make the pieces tiny to reach every seam.
     std::size_t readChunk = std::size_t(1) << 20;

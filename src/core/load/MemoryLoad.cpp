@@ -2,6 +2,7 @@
 
 #include "core/load/ByteCounts.h"
 #include "core/load/MemoryPolicy.h"
+#include "core/split/LineBreaks.h"
 #include "core/split/Quoting.h"
 #include "core/work/Parallel.h"
 #include "platform/FileBuffer.h"
@@ -113,19 +114,28 @@ std::optional<TextRead> readWhole(const FileReader& file, const LoadRequest& req
     return whatWasRead(request.path, first, second, half < size);
 }
 
-// Where the records start in text [begin, s.textEnd): past lines passed over and a
+// Where the records start in text [begin, s.recordsEnd): past lines passed over and a
 // header line when there is one, which s then holds.
 std::size_t skipHeader(const char* text, std::size_t begin, Scanned& s) {
     const SplitRule& rule = s.rule;
-    const std::size_t textEnd = s.textEnd;
+    const std::size_t end = s.recordsEnd;
     if (!rule.headerLine)
         return begin;
-    while (rule.passesOver(text, begin, textEnd))
-        begin = lineStartAfter(text, begin, textEnd);
-    if (begin < textEnd) {
-        s.header = {begin, recordEnd(text, begin, textEnd, rule)};
-        begin = afterBreak(text, s.header.end, textEnd);
+    while (rule.passesOver(text, begin, end))
+        begin = lineStartAfter(text, begin, end);
+    if (begin < end) {
+        s.header = {begin, recordEnd(text, begin, end, rule)};
+        begin = afterBreak(text, s.header.end, end);
     }
+    return begin;
+}
+
+// The text between the lines skipped at its start and the footer lines at its
+// end: where it begins, and where it ends in s.
+std::size_t withoutOuterLines(const char* text, std::size_t begin, const LoadRequest& request,
+                              Scanned& s) {
+    begin = pastLines(text, begin, s.textEnd, request.skipLines);
+    s.recordsEnd = lastLinesStart(text, begin, s.textEnd, request.footerLines);
     return begin;
 }
 
@@ -174,10 +184,11 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
     if (progress)
         progress->begin(textEnd);
     s.rule.fields = std::size_t(std::max(0, request.fields));
-    begin = skipHeader(text, begin, s);
+    begin = skipHeader(text, withoutOuterLines(text, begin, request, s), s);
     s.head.lineLimit = s.rest.lineLimit = s.lineLimit;
     const bool countUtf8 = nonAscii && s.encoding == TextEncoding::Utf8;
-    MemoryScan scan{text, begin, textEnd, s.rule, s.encoding, countUtf8, request.parallelThreshold};
+    MemoryScan scan{
+        text, begin, s.recordsEnd, s.rule, s.encoding, countUtf8, request.parallelThreshold};
     scan.run(s.head, s.rest, progress);
     if (progress && progress->cancelled())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/load/HalfScan.h"
 #include "core/load/MemoryPolicy.h"
 #include "core/load/RangeScan.h"
+#include "core/split/LineBreaks.h"
 #include "core/split/Quoting.h"
 #include "core/work/Parallel.h"
 #include "platform/FileReader.h"
@@ -17,11 +18,21 @@ namespace {
 // pieces.
 constexpr std::size_t kHeaderRoom = std::size_t(1) << 20;
 
-// The first record of a file read in pieces when it is a header line: where
-// the records after it start, or nothing when it is longer than kHeaderRoom or
-// its quotes are not settled within it.
-std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, std::size_t size,
-                                    const SplitRule& rule, ByteSpan* header, bool* validUtf8) {
+// Whether text [from, end) is UTF-8; a character cut short counts where the text
+// ends there.
+bool validUtf8Between(const char* text, std::size_t from, std::size_t end, bool atTextEnd) {
+    return atTextEnd ? isValidUtf8Text(text + from, end - from)
+                     : isValidUtf8(text + from, end - from);
+}
+
+// Where the records of a file read in pieces start: past the lines skipped and
+// the header line when there is one (which header then holds); nothing when
+// those are longer than kHeaderRoom or the header's quotes are not settled
+// within it. validUtf8 tells whether the text before the records is UTF-8 (the
+// records are checked when they are scanned again).
+std::optional<std::size_t> recordsBegin(const FileReader& file, std::size_t begin, std::size_t size,
+                                        const SplitRule& rule, int skipLines, ByteSpan* header,
+                                        bool* validUtf8) {
     std::vector<char> start(std::min(size, kHeaderRoom));
     const std::ptrdiff_t n = file.readAt(0, start.data(), start.size());
     if (n < 0)
@@ -32,17 +43,24 @@ std::optional<std::size_t> headerOf(const FileReader& file, std::size_t begin, s
     const bool textEndsHere = nul || held == size;
     if (nul)
         held = std::size_t(static_cast<const char*>(nul) - start.data());
-    if (begin >= held)
+    const std::size_t textBegin = begin;
+    begin = pastLines(start.data(), begin, held, skipLines);
+    // The last line skipped may run on past what was read, or its CR be
+    // followed by an LF there.
+    if (!textEndsHere && begin + 1 >= held)
+        return std::nullopt;
+    if (begin >= held || !rule.headerLine) {
+        *validUtf8 =
+            validUtf8Between(start.data(), textBegin, begin, textEndsHere && begin == held);
         return begin;
+    }
     bool reachedEnd = false;
     const std::size_t end = recordEnd(start.data(), begin, held, rule, &reachedEnd);
     // Past a CR at the end of what was read an LF may follow.
     if (!textEndsHere && (reachedEnd || end + 1 >= held))
         return std::nullopt;
     *header = {begin, end};
-    const bool atTextEnd = textEndsHere && end == held;
-    *validUtf8 = atTextEnd ? isValidUtf8Text(start.data() + begin, end - begin)
-                           : isValidUtf8(start.data() + begin, end - begin);
+    *validUtf8 = validUtf8Between(start.data(), textBegin, end, textEndsHere && end == held);
     return afterBreak(start.data(), end, held);
 }
 
@@ -55,7 +73,9 @@ public:
               LoadProgress* progress, Scanned& s)
         : m_file(file), m_request(request), m_progress(progress), m_s(s),
           m_size(std::size_t(file.opened().size)),
-          m_half(halfOf(m_size, request.parallelThreshold)),
+          // The second half starts at the records or past them, never among
+          // the lines before them, which are not records.
+          m_half(std::max(halfOf(m_size, request.parallelThreshold), begin)),
           m_begin(begin), m_first{RangeReader(file, nullptr, 0, m_half, request.readChunk, progress,
                                               m_stop),
                                   scannerFor(s.head)},
@@ -206,9 +226,9 @@ std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadReques
     s.rule.fields = std::size_t(std::max(0, request.fields));
     std::size_t begin = textBegin;
     bool headerUtf8 = true; // the records are checked when they are scanned again
-    if (request.headerLine) {
-        const auto after = headerOf(file, textBegin, std::size_t(file.opened().size), s.rule,
-                                    &s.header, &headerUtf8);
+    if (request.headerLine || request.skipLines > 0) {
+        const auto after = recordsBegin(file, textBegin, std::size_t(file.opened().size), s.rule,
+                                        request.skipLines, &s.header, &headerUtf8);
         if (!after)
             return std::nullopt;
         begin = *after;

@@ -6,6 +6,7 @@
 Scanned Scanned::withoutScan() const {
     Scanned fresh(int(head.widest.size()));
     fresh.textEnd = textEnd;
+    fresh.recordsEnd = recordsEnd;
     fresh.encoding = encoding;
     fresh.rule = rule;
     fresh.header = header;

@@ -13,6 +13,8 @@
 struct Scanned {
     ScanOutput head, rest;
     std::size_t textEnd = 0;
+    // Where the records' text ends: before footer lines, the text's end otherwise.
+    std::size_t recordsEnd = kNone;
     TextEncoding encoding = TextEncoding::Utf8;
     SplitRule rule;
     ByteSpan header{kNone, kNone};

@@ -33,3 +33,33 @@ std::size_t afterBreak(const char* text, std::size_t br, std::size_t end) {
         ++next;
     return next;
 }
+
+std::size_t pastLines(const char* text, std::size_t from, std::size_t end, int lines) {
+    for (int n = 0; n < lines && from < end; ++n)
+        from = lineStartAfter(text, from, end);
+    return from;
+}
+
+namespace {
+
+// Where the break that ends at end starts (CR LF is one break); end when the
+// text does not end in a break.
+std::size_t breakBefore(const char* text, std::size_t begin, std::size_t end) {
+    if (end > begin && text[end - 1] == '\n')
+        return end - 1 > begin && text[end - 2] == '\r' ? end - 2 : end - 1;
+    return end > begin && text[end - 1] == '\r' ? end - 1 : end;
+}
+
+} // namespace
+
+std::size_t lastLinesStart(const char* text, std::size_t begin, std::size_t end, int lines) {
+    std::size_t lineEnd = breakBefore(text, begin, end);
+    std::size_t start = end;
+    for (int n = 0; n < lines && start > begin; ++n) {
+        start = lineEnd;
+        while (start > begin && text[start - 1] != '\r' && text[start - 1] != '\n')
+            --start;
+        lineEnd = breakBefore(text, begin, start);
+    }
+    return start;
+}

@@ -14,3 +14,11 @@ std::size_t afterBreak(const char* text, std::size_t br, std::size_t end);
 inline std::size_t lineStartAfter(const char* text, std::size_t from, std::size_t end) {
     return afterBreak(text, nextBreak(text, from, end), end);
 }
+
+// Past the first lines lines of [from, end): where the line after them starts;
+// end when the text has no more lines.
+std::size_t pastLines(const char* text, std::size_t from, std::size_t end, int lines);
+
+// Where the last lines lines of [begin, end) start (a break ending the text
+// starts no line of its own); begin when the text has no more lines.
+std::size_t lastLinesStart(const char* text, std::size_t begin, std::size_t end, int lines);

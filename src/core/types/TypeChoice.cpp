@@ -1,6 +1,7 @@
 #include "core/types/TypeChoice.h"
 
 #include "core/file/DataFile.h"
+#include "core/load/DataFileLoader.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
@@ -107,6 +108,15 @@ QStringList shownCaptions(const Choice& choice, const DataFile& file, int column
                                              : header.value(c));
     }
     return captions;
+}
+
+void splitAs(const TypeStore::TypeDescription& split, LoadRequest& request) {
+    request.quoted = split.quoted;
+    request.commentPrefix = split.commentPrefix;
+    request.headerLine = split.headerLine;
+    request.blankLinesAreRecords = split.blankLinesAreRecords;
+    request.skipLines = split.linesBeforeRecords();
+    request.footerLines = split.footerLines;
 }
 
 } // namespace TypeChoice

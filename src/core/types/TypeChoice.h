@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class DataFile;
+struct LoadRequest;
 
 namespace TypeChoice {
 
@@ -54,5 +55,10 @@ Choice chooseType(const QStringList& types, const QString& path, const QString& 
 // The captions of the first columns columns as the grid shows them: the stored
 // caption, or where there is none the header line's field, or "?" without one.
 QStringList shownCaptions(const Choice& choice, const DataFile& file, int columns);
+
+// Tells request how split cuts a file into records besides its delimiter:
+// quoting, comment lines, the header, blank lines and the lines left out at
+// either end.
+void splitAs(const TypeStore::TypeDescription& split, LoadRequest& request);
 
 } // namespace TypeChoice

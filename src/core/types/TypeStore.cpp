@@ -162,6 +162,11 @@ const QString kQuoted = QStringLiteral("Quoted");
 const QString kHeaderLine = QStringLiteral("HeaderLine");
 const QString kCommentPrefix = QStringLiteral("CommentPrefix");
 const QString kSkipBlankLines = QStringLiteral("SkipBlankLines");
+const QString kSkipLines = QStringLiteral("SkipLines");
+const QString kHeaderLines = QStringLiteral("HeaderLines");
+const QString kFooterLines = QStringLiteral("FooterLines");
+// The most lines a type may skip at either end or take as its header.
+constexpr int kMostLines = 1'000'000;
 const QString kDecimalSeparator = QStringLiteral("DecimalSeparator");
 const QString kThousandsSeparator = QStringLiteral("ThousandsSeparator");
 
@@ -179,6 +184,29 @@ QString delimiterOf(const ProfileFile& ini) {
 
 bool flagOf(const ProfileFile& ini, const QString& key) {
     return ini.readInteger(kGeneral, key, 0) != 0;
+}
+
+// A count of lines, 0 to kMostLines.
+int linesOf(const ProfileFile& ini, const QString& key, int byDefault) {
+    return std::clamp(ini.readInteger(kGeneral, key, byDefault), 0, kMostLines);
+}
+
+// The lines at either end and of the header; "HeaderLines" where written says
+// whether there is a header as well as how many lines it has.
+void readLines(const ProfileFile& ini, TypeDescription& d) {
+    d.skipLines = linesOf(ini, kSkipLines, 0);
+    d.footerLines = linesOf(ini, kFooterLines, 0);
+    const int headerLines = linesOf(ini, kHeaderLines, d.headerLine ? 1 : 0);
+    d.headerLine = headerLines > 0;
+    d.headerLines = std::max(1, headerLines);
+}
+
+// Writes a count of lines, or takes the key away where it is the default.
+void writeLines(ProfileFile& ini, const QString& key, int lines, int byDefault) {
+    if (lines == byDefault)
+        ini.deleteKey(kGeneral, key);
+    else
+        ini.writeInteger(kGeneral, key, lines);
 }
 
 // Values with blanks at either end (line breaks among them, which are stored as
@@ -213,6 +241,7 @@ TypeDescription readTypeDescription(const QString& typeName) {
     d.headerLine = flagOf(ini, kHeaderLine);
     d.commentPrefix = ini.readString(kGeneral, kCommentPrefix, QString());
     d.blankLinesAreRecords = !flagOf(ini, kSkipBlankLines);
+    readLines(ini, d);
     d.numbers.decimal = decimalSeparatorOf(ini.readString(kGeneral, kDecimalSeparator, QString()));
     d.numbers.thousands =
         thousandsSeparatorOf(ini.readString(kGeneral, kThousandsSeparator, QString()));
@@ -261,6 +290,10 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
     else
         ini.writeString(kGeneral, kCommentPrefix, storedValue(description.commentPrefix));
     writeFlag(kSkipBlankLines, !description.blankLinesAreRecords);
+    writeLines(ini, kSkipLines, description.skipLines, 0);
+    writeLines(ini, kHeaderLines, description.headerLine ? description.headerLines : 0,
+               description.headerLine ? 1 : 0);
+    writeLines(ini, kFooterLines, description.footerLines, 0);
     writeWord(ini, kDecimalSeparator, separatorWord(description.numbers.decimal),
               separatorWord(DecimalSeparator::Point));
     writeWord(ini, kThousandsSeparator, separatorWord(description.numbers.thousands),

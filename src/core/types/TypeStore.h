@@ -2,6 +2,7 @@
 
 #include "core/rows/NumberFormat.h"
 
+#include <algorithm>
 #include <optional>
 #include <QList>
 #include <QString>
@@ -74,8 +75,8 @@ QString descriptionPath(const QString& typeName);
 
 // How a type's files are cut into records and fields, and how their numbers are
 // written. Descriptions without the newer keys ("Quoted", "HeaderLine",
-// "CommentPrefix", "SkipBlankLines", "DecimalSeparator", "ThousandsSeparator")
-// split and sort as they always did.
+// "CommentPrefix", "SkipBlankLines", "SkipLines", "HeaderLines", "FooterLines",
+// "DecimalSeparator", "ThousandsSeparator") split and sort as they always did.
 struct TypeDescription {
     int numberOfColumns = kDefaultNumCols;
     QString delimiter = QString::fromLatin1(kDefaultDelimiter);
@@ -88,10 +89,23 @@ struct TypeDescription {
     // Blank lines (empty, or a CR alone) are records shown as empty rows; when
     // false they are passed over as comment lines are.
     bool blankLinesAreRecords = true;
+    // Lines before the header and the records (a title, a date) left out.
+    int skipLines = 0;
+    // With a header, how many lines it has: the captions come from the last,
+    // the ones before it are left out.
+    int headerLines = 1;
+    // Lines at the end of a file (footnotes, a total) left out.
+    int footerLines = 0;
     // How the type's numbers are written: sort reads them by it.
     NumberFormat numbers;
 
     bool operator==(const TypeDescription&) const = default;
+
+    // The lines left out before the header line, or before the records when
+    // there is none: those skipped and the header lines before the last.
+    int linesBeforeRecords() const {
+        return skipLines + (headerLine ? std::max(0, headerLines - 1) : 0);
+    }
 
     // A description with the given columns and delimiter and no other choice.
     static TypeDescription of(int columns, const QString& delimiter) {
