@@ -10,6 +10,7 @@
 #include "ui/ExportDialog.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
+#include "ui/GridOrder.h"
 #include "ui/GridTools.h"
 #include "WindowFixture.h"
 
@@ -347,6 +348,27 @@ private slots:
         QCOMPARE(f.current().column(), 2);
         QVERIFY(f.chooseInMenu(0, "&Unfreeze Columns"));
         QVERIFY(!frozen->isVisible());
+    }
+
+    // The layout stays while the rows shown change under it: sorted, and the
+    // grid's window of rows moved through a file longer than it.
+    void theLayoutStaysAsTheRowsChange() {
+        const WindowRows windowRows(100);
+        LayoutWindow f;
+        QVERIFY(f.showWithType());
+        QList<QStringList> rows;
+        for (int r = 0; r < 1000; ++r)
+            rows << QStringList{QString("n%1").arg(r), "t", QString::number(r % 7), "c"};
+        f.openBytes("people.csv", fileOf(rows));
+        f.dragCaption(2, 0);
+        QVERIFY(f.chooseInMenu(1, "&Hide Column"));
+        QVERIFY(f.chooseInMenu(2, "&Freeze Columns Up to Here"));
+        const ColumnLayout::Arrangement before = f.layout()->arrangement();
+        QVERIFY(f.w.gridOrder()->sort(2, SortDirection::Descending));
+        f.w.gridTools()->goToRow(900);
+        QVERIFY(f.model()->windowStart() > 0);
+        QCOMPARE(f.layout()->arrangement(), before);
+        QCOMPARE(f.shownCaptions(), (QStringList{"Age", "Name", "Code"}));
     }
 
     // A double click on a caption's edge gives the column the width the grid

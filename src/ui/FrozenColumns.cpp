@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
@@ -34,6 +35,11 @@ FrozenColumns::FrozenColumns(QTableView* grid, ColumnLayout* layout)
     own->setMinimumSectionSize(0);
     own->setSectionsClickable(true);
     own->setSortIndicatorShown(true);
+    // The grid's menu over the cells here too.
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        QMenu::exec(m_grid->actions(), m_view->viewport()->mapToGlobal(at), nullptr, m_grid);
+    });
     m_view->hide();
     grid->viewport()->stackUnder(m_view);
 
@@ -52,11 +58,22 @@ FrozenColumns::FrozenColumns(QTableView* grid, ColumnLayout* layout)
         if (!m_syncing)
             m_grid->setColumnWidth(column, size);
     });
-    // Rows scroll together, whichever is scrolled.
-    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, grid->verticalScrollBar(),
-            &QScrollBar::setValue);
+    // Rows scroll together while columns are frozen, whichever is scrolled; the
+    // grid leads, so that the view's range, laid out later, never holds it back.
+    QScrollBar* gridRows = grid->verticalScrollBar();
+    QScrollBar* ownRows = m_view->verticalScrollBar();
+    const auto lead = [this, gridRows, ownRows] {
+        if (m_view->isVisible()) {
+            const QScopedValueRollback leading(m_leading, true);
+            ownRows->setValue(gridRows->value());
+        }
+    };
+    connect(gridRows, &QScrollBar::valueChanged, this, lead);
+    connect(ownRows, &QScrollBar::rangeChanged, this, lead);
+    connect(ownRows, &QScrollBar::valueChanged, this, [this, gridRows](int value) {
+        if (m_view->isVisible() && !m_leading)
+            gridRows->setValue(value);
+    });
     connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FrozenColumns::follow);
     // After the grid has scrolled to the new current cell itself.
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -138,6 +155,7 @@ void FrozenColumns::placeView() {
                         : cells.top();
     m_view->setGeometry(cells.left(), top, std::min(width, cells.width()),
                         cells.bottom() + 1 - top);
+    const QScopedValueRollback leading(m_leading, true);
     m_view->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
 }
 

@@ -38,6 +38,7 @@ private:
     ColumnLayout* m_layout;
     QTableView* m_view;
     bool m_syncing = false;
+    bool m_leading = false; // the grid's rows are scrolled to
     // The grid's sideways scroll before a key or click that may make a frozen
     // cell current.
     std::optional<int> m_sideways;
