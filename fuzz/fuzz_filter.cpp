@@ -13,6 +13,34 @@ namespace {
 
 const char16_t* const kDelimiters[] = {u",", u";", u"\t", u" ", u"\u00A7"};
 
+// Find through the columns as the grid shows them, one perhaps left out and
+// the others in another order (taken from the text's size, so that the corpus
+// goes on serving), against the first cell met the plain way.
+void checkFindThroughShown(const DataFile& file, int columns, CellQuery query, qsizetype size) {
+    for (int i = 0; i < columns; ++i) {
+        const int c = int((i + size) % columns);
+        if (columns == 1 || c != int(size / 7 % columns))
+            query.shown.push_back(c);
+    }
+    const Qt::CaseSensitivity cs = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    std::optional<CellPosition> expected;
+    for (std::size_t i = 0; i < file.lineCount() && !expected && !query.text.isEmpty(); ++i) {
+        const QStringList cells = file.cells(i, columns);
+        for (const int c : query.shown) {
+            if ((query.column < 0 || c == query.column) && cells[c].contains(query.text, cs)) {
+                expected = CellPosition{i, c};
+                break;
+            }
+        }
+    }
+    const SearchOutcome outcome =
+        findCell(file, columns, query, std::nullopt, SearchDirection::Forward);
+    FUZZ_CHECK(outcome.found == expected,
+               QStringLiteral("through the shown columns: found %1 %2")
+                   .arg(outcome.found ? qlonglong(outcome.found->row) : -1)
+                   .arg(outcome.found ? outcome.found->column : -1));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QStringLiteral("\"%1\": %2 / %3").arg(shown(query.text), listed(rows), listed(expected)));
 
     // Find goes the same way; an empty text finds nothing.
-    const CellQuery cellQuery{query.text, query.matchCase, false, query.column};
+    const CellQuery cellQuery{query.text, query.matchCase, false, query.column, {}};
     const SearchOutcome outcome =
         findCell(*file, columns, cellQuery, std::nullopt, SearchDirection::Forward);
     const bool findsAny = !query.text.isEmpty() && !expected.isEmpty();
@@ -71,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(
             outcome.found->row == expected.front(),
             QStringLiteral("found in %1, not %2").arg(outcome.found->row).arg(expected.front()));
+    checkFindThroughShown(*file, columns, cellQuery, text.size());
     return 0;
 }

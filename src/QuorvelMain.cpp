@@ -1,4 +1,4 @@
-// The main window (about 540 lines): the type box, the four ways a file is
+// The main window (about 570 lines): the type box, the four ways a file is
 // opened (all through openDataFile) and what is said beside the grid belong to
 // the window itself; what stands apart from it lives in src/ui (OpenedFile,
 // RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit, ColumnProfiler).
@@ -16,11 +16,13 @@
 #include "QuorvelUtils.h"
 #include "ui/BackgroundWork.h"
 #include "ui/ColumnFit.h"
+#include "ui/ColumnLayout.h"
 #include "ui/ColumnProfiler.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
+#include "ui/FrozenColumns.h"
 #include "ui/GridArea.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
@@ -114,11 +116,13 @@ void TfQuorvel::setUpOrder() {
     m_filterBar = new FilterBar(this);
     m_filterBar->hide();
     m_order = new GridOrder(strgrd, m_model, m_filterBar, m_tools->rowWindow());
+    m_order->sortByCaptionsOf(m_tools->frozenColumns()->captions());
     connect(m_order, &GridOrder::shownChanged, this,
             [this] { showRecordCount(m_model->file().get()); });
     m_profilePanel = new ProfilePanel(this);
     m_profilePanel->hide();
-    m_profiler = new ColumnProfiler(strgrd, m_model, m_order, m_profilePanel);
+    m_profiler = new ColumnProfiler(strgrd, m_model, m_order, m_profilePanel,
+                                    m_tools->columnLayout(), m_tools->captionMenu());
 }
 
 void TfQuorvel::setUpOpenedFile() {
@@ -206,6 +210,8 @@ void TfQuorvel::LoadTypeDescription() {
     NumberOfColumns = std::clamp(m_type.numberOfColumns, 0, kMostColumns);
     m_model->setColumnCount(std::max(1, NumberOfColumns));
     m_model->setCaptions(typeCaptions(m_model->columnCount()));
+    // A guess is nobody's type: its columns are laid out plainly.
+    m_tools->columnLayout()->arrangeFor(m_guess ? QString() : FileTypeName);
 }
 
 QStringList TfQuorvel::typeCaptions(int count, const QString& missing) const {
@@ -279,6 +285,7 @@ void TfQuorvel::forgetType() {
     NumberOfColumns = 0;
     m_model->setColumnCount(kColumnsWithoutType);
     m_model->setCaptions(QStringList(kColumnsWithoutType));
+    m_tools->columnLayout()->arrangeFor(QString());
 }
 
 void TfQuorvel::restoreLastType() {

@@ -15,6 +15,18 @@
 
 namespace MainWindowDriver {
 
+// Gives the grid's view a window of rows rows for one test.
+class WindowRows {
+public:
+    explicit WindowRows(int rows) { GridModel::windowRows = rows; }
+    ~WindowRows() { GridModel::windowRows = m_old; }
+    WindowRows(const WindowRows&) = delete;
+    WindowRows& operator=(const WindowRows&) = delete;
+
+private:
+    const int m_old = GridModel::windowRows;
+};
+
 // A main window of a test's own, in an environment of its own whose types are
 // written before the window reads its type list; files are put in its grid as a
 // user does. Tests derive their own fixture from it, adding what they look at.

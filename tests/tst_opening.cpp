@@ -1,4 +1,5 @@
 #include "MainWindowDriver.h"
+#include "MenuDriver.h"
 #include "ModalWindow.h"
 #include "NewFileTypeDescriberForm.h"
 #include "platform/Settings.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 using namespace MainWindowDriver;
+using namespace MenuDriver;
 
 namespace {
 
@@ -57,36 +59,6 @@ bool dragAndDrop(TfQuorvel& w, QMimeData* data) {
     QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
-}
-
-// Runs open, which brings up a popup menu and waits until it closes; once it is
-// up, runs use on it (which should close it). False when no menu came up.
-bool whileMenuOpen(const std::function<void()>& open, const std::function<void(QMenu&)>& use) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        seen = true;
-        use(*menu);
-        if (menu->isVisible())
-            menu->close();
-    });
-    poll.start();
-    open();
-    const bool seenInTime = QTest::qWaitFor([&seen] { return seen; }, 2000);
-    poll.stop();
-    return seenInTime;
-}
-
-QStringList actionTexts(const QMenu& menu) {
-    QStringList out;
-    for (const QAction* a : menu.actions())
-        out << a->text();
-    return out;
 }
 
 } // namespace

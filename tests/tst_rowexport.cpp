@@ -59,7 +59,7 @@ QList<QStringList> shownCells(const DataFile& file, const RowOrder* order, int c
 // What the export must write for rows: each row's cells as the grid shows them
 // made a line by exportLine, or the record's own bytes.
 QByteArray expectedLines(const DataFile& file, const RowOrder* order, int columns,
-                         const ExportSettings& settings) {
+                         const ExportSettings& settings, const std::vector<int>& shown = {}) {
     QByteArray out;
     const std::size_t count = order ? order->size() : file.lineCount();
     for (std::size_t row = 0; row < count; ++row) {
@@ -69,7 +69,11 @@ QByteArray expectedLines(const DataFile& file, const RowOrder* order, int column
             const ByteSpan r = block.records[0];
             out.append(block.text + r.begin, qsizetype(r.end - r.begin));
         } else {
-            out += exportLine(file.cells(record, columns), settings);
+            const QStringList cells = file.cells(record, columns);
+            QStringList picked;
+            for (const int c : shown)
+                picked << cells[c];
+            out += exportLine(shown.empty() ? cells : picked, settings);
         }
         out += settings.crlf ? "\r\n" : "\n";
     }
@@ -192,18 +196,20 @@ private slots:
             settings.crlf = format == ExportFormat::Csv;
             settings.typeDelimiter = delimiter;
             settings.typeQuoted = quoted;
-            for (const RowOrder* order : {static_cast<const RowOrder*>(nullptr), &*sorted}) {
-                const QByteArray bytes = exported({*file, order, 6, {}}, settings);
-                const QByteArray expected = expectedLines(*file, order, 6, settings);
-                if (bytes != expected) {
-                    const qsizetype at =
-                        std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end())
-                            .first -
-                        bytes.begin();
-                    QCOMPARE(bytes.mid(std::max<qsizetype>(0, at - 40), 80),
-                             expected.mid(std::max<qsizetype>(0, at - 40), 80));
+            // Every column, or some in another order as the grid may show them.
+            for (const std::vector<int>& shown : {std::vector<int>{}, std::vector<int>{4, 0, 2}})
+                for (const RowOrder* order : {static_cast<const RowOrder*>(nullptr), &*sorted}) {
+                    const QByteArray bytes = exported({*file, order, 6, {}, shown}, settings);
+                    const QByteArray expected = expectedLines(*file, order, 6, settings, shown);
+                    if (bytes != expected) {
+                        const qsizetype at = std::mismatch(bytes.begin(), bytes.end(),
+                                                           expected.begin(), expected.end())
+                                                 .first -
+                                             bytes.begin();
+                        QCOMPARE(bytes.mid(std::max<qsizetype>(0, at - 40), 80),
+                                 expected.mid(std::max<qsizetype>(0, at - 40), 80));
+                    }
                 }
-            }
         }
     }
 
@@ -301,9 +307,9 @@ private slots:
         QCOMPARE(exportFormatNamed("tsv"), ExportFormat::Tsv);
         QCOMPARE(exportFormatNamed("type"), ExportFormat::TypeDelimited);
         QCOMPARE(exportFormatNamed("original"), ExportFormat::OriginalRecords);
-        for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Tsv,
-                                          ExportFormat::TypeDelimited,
-                                          ExportFormat::OriginalRecords})
+        for (const ExportFormat format :
+             {ExportFormat::Csv, ExportFormat::Tsv, ExportFormat::TypeDelimited,
+              ExportFormat::OriginalRecords})
             QCOMPARE(exportFormatNamed(exportFormatName(format)), format);
         QVERIFY(!exportFormatNamed("CSV"));
         QVERIFY(!exportFormatNamed(""));

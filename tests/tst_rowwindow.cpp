@@ -1,6 +1,7 @@
 #include "ModalWindow.h"
 #include "QuorvelMain.h"
 #include "TestEnvironment.h"
+#include "ui/ColumnLayout.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
 #include "ui/GridModel.h"
@@ -35,18 +36,6 @@ QByteArray generatedRows(int count) {
                  ",name" + QByteArray::number(i + 1) + "\n";
     return bytes;
 }
-
-// Gives the grid's view a window of rows rows for one test.
-class WindowRows {
-public:
-    explicit WindowRows(int rows) { GridModel::windowRows = rows; }
-    ~WindowRows() { GridModel::windowRows = m_old; }
-    WindowRows(const WindowRows&) = delete;
-    WindowRows& operator=(const WindowRows&) = delete;
-
-private:
-    const int m_old = GridModel::windowRows;
-};
 
 void writeRowsType(const TestEnvironment& env) {
     env.writeTypeList("Rows\r\n");
@@ -340,7 +329,7 @@ private slots:
         GridModel model(3, 0);
         QTableView view;
         view.setModel(&model);
-        auto* rows = new RowWindow(&view, &model);
+        auto* rows = new RowWindow(&view, &model, new ColumnLayout(&view, &model));
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -29,8 +29,8 @@ Found reference(const DataFile& file, int columns, const CellQuery& query, const
                 const Found& from, bool forward, bool* wrapped) {
     QList<Found> cells;
     for (std::size_t row = 0; row < order.size(); ++row) {
-        for (int c = 0; c < columns; ++c)
-            cells << Found{int(row), c};
+        for (int i = 0; i < (query.shown.empty() ? columns : int(query.shown.size())); ++i)
+            cells << Found{int(row), query.shown.empty() ? i : query.shown[std::size_t(i)]};
     }
     if (!forward)
         std::reverse(cells.begin(), cells.end());
@@ -61,16 +61,24 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<Found>("from");
         QTest::addColumn<bool>("forward");
+        QTest::addColumn<QList<int>>("shown"); // the columns gone through; empty: all
         const QList<QList<int>> orders = {{0, 1, 2, 3, 4, 5}, {5, 3, 1, 0}, {4, 2}, {1}};
+        // Every column, and the last two the other way round with the first left out.
+        const QList<QList<int>> layouts = {{}, {2, 1}};
         int n = 0;
-        for (const QList<int>& records : orders) {
-            for (const QString text : {"ann", "a", "zebra", "Lee"}) {
-                for (const Found& from : QList<Found>{{}, {0, 0}, {0, 2}, {1, 1}}) {
-                    if (!from.isEmpty() && from[0] >= records.size())
-                        continue;
-                    for (const bool forward : {true, false}) {
-                        QTest::addRow("%d", n++) << records << text << -1 << from << forward;
-                        QTest::addRow("%d", n++) << records << text << 1 << from << forward;
+        for (const QList<int>& shown : layouts) {
+            for (const QList<int>& records : orders) {
+                for (const QString text : {"ann", "a", "zebra", "Lee"}) {
+                    for (const Found& from : QList<Found>{{}, {0, 1}, {0, 2}, {1, 0}}) {
+                        // The grid's current cell stands in a column shown.
+                        if (!from.isEmpty() && (from[0] >= records.size() ||
+                                                (!shown.isEmpty() && !shown.contains(from[1]))))
+                            continue;
+                        for (const bool forward : {true, false}) {
+                            for (const int column : {-1, 1})
+                                QTest::addRow("%d", n++)
+                                    << records << text << column << from << forward << shown;
+                        }
                     }
                 }
             }
@@ -82,10 +90,11 @@ private slots:
         QFETCH(int, column);
         QFETCH(Found, from);
         QFETCH(bool, forward);
+        QFETCH(QList<int>, shown);
         TestEnvironment env;
         const auto file = loadDataFile({env.writeFile("data.csv", kPeople), ",", 3});
         const RowOrder order = orderOf(records);
-        const CellQuery query{text, false, false, column};
+        const CellQuery query{text, false, false, column, {shown.begin(), shown.end()}};
         std::optional<CellPosition> start;
         if (!from.isEmpty())
             start = CellPosition{std::size_t(from[0]), from[1]};

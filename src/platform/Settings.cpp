@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
+#include <QUrl>
 
 namespace Settings {
 
@@ -20,6 +21,7 @@ const QString kType = QStringLiteral("Type");
 const QString kExportFormat = QStringLiteral("Export/Format");
 const QString kExportCrlf = QStringLiteral("Export/CrLf");
 const QString kGeometry = QStringLiteral("MainWindow/Geometry");
+const QString kColumns = QStringLiteral("Columns/");
 
 // The file is read once, when first asked for, and kept: a large file is not
 // read again on every access. A change is written at once; QSettings reads the
@@ -118,6 +120,57 @@ QString lastFolder() {
 
 void setLastFolder(const QString& folder) {
     changeSettings([&folder](QSettings& s) { s.setValue(kLastFolder, folder); });
+}
+
+namespace {
+
+// A type's key: its name in one case, and nothing in it that QSettings reads as
+// a group.
+QString columnsKey(const QString& typeName) {
+    return kColumns + QString::fromLatin1(QUrl::toPercentEncoding(typeName.toCaseFolded()));
+}
+
+QString numbersText(const std::vector<int>& numbers) {
+    QStringList texts;
+    for (const int n : numbers)
+        texts << QString::number(n);
+    return texts.join(u' ');
+}
+
+// Numbers from 0 to most; what is not such a number is left out.
+std::vector<int> numbersIn(const QString& text, int most) {
+    std::vector<int> numbers;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = word.toInt(&ok);
+        if (ok && n >= 0 && n <= most)
+            numbers.push_back(n);
+    }
+    return numbers;
+}
+
+} // namespace
+
+ColumnArrangement columnArrangement(const QString& typeName) {
+    // No type has more columns than this; a hand-edited file may say anything.
+    constexpr int kMostColumn = 1 << 16;
+    return withSettings([&typeName](QSettings& s) {
+        const QStringList parts = s.value(columnsKey(typeName)).toString().split(u';');
+        ColumnArrangement arrangement;
+        if (parts.size() != 3)
+            return arrangement;
+        arrangement.order = numbersIn(parts[0], kMostColumn);
+        arrangement.hidden = numbersIn(parts[1], kMostColumn);
+        const std::vector<int> frozen = numbersIn(parts[2], kMostColumn);
+        arrangement.frozen = frozen.empty() ? 0 : frozen.front();
+        return arrangement;
+    });
+}
+
+void setColumnArrangement(const QString& typeName, const ColumnArrangement& arrangement) {
+    const QString text = numbersText(arrangement.order) + u';' + numbersText(arrangement.hidden) +
+                         u';' + QString::number(arrangement.frozen);
+    changeSettings([&typeName, &text](QSettings& s) { s.setValue(columnsKey(typeName), text); });
 }
 
 namespace {

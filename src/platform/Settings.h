@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <vector>
 
 // The choices Quorvel remembers from one run to the next, kept in "quorvel.conf"
 // (INI format) in the configuration folder. A value that cannot be read is
@@ -43,6 +44,20 @@ void setExportFormat(const QString& name);
 // Whether the last export ended its lines in CR LF.
 bool exportCrlf();
 void setExportCrlf(bool crlf);
+
+// How a type's columns were laid out in the grid: every column in the order
+// shown (hidden ones among them), the hidden ones, and how many of the first
+// shown stay in place while the others scroll.
+struct ColumnArrangement {
+    std::vector<int> order;
+    std::vector<int> hidden;
+    int frozen = 0;
+    bool operator==(const ColumnArrangement&) const = default;
+};
+// The arrangement kept for the type of that name (in any case); the plain one
+// (file order, all shown, none frozen) when none is kept.
+ColumnArrangement columnArrangement(const QString& typeName);
+void setColumnArrangement(const QString& typeName, const ColumnArrangement& arrangement);
 
 // The main window's size and position as Qt saves them; empty when none.
 QByteArray windowGeometry();

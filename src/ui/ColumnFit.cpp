@@ -20,7 +20,17 @@ constexpr qsizetype kMeasuredCharacters = 4 * ColumnFit::kMostCharacters;
 } // namespace
 
 ColumnFit::ColumnFit(QTableView* grid, const GridModel* model, std::function<int(int)> zoomed)
-    : m_grid(grid), m_model(model), m_zoomed(std::move(zoomed)) {}
+    : m_grid(grid), m_model(model), m_zoomed(std::move(zoomed)) {
+    // In place of the view's own fit, which measures the rows in sight only.
+    QHeaderView* header = grid->horizontalHeader();
+    QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, grid, nullptr);
+    m_doubleClicks = QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, grid,
+                                      [this](int column) { fitColumn(column); });
+}
+
+ColumnFit::~ColumnFit() {
+    QObject::disconnect(m_doubleClicks);
+}
 
 int ColumnFit::captionNeeds(const QHeaderView& header, const QString& caption) {
     if (caption.isEmpty())
@@ -97,17 +107,27 @@ int ColumnFit::widthFor(int column, int length) const {
 
 void ColumnFit::sizeColumns(const QStringList& typeCaptions) {
     measureFirstRows();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        fit(c, int(typeCaptions.value(c).size()));
+}
+
+void ColumnFit::fitColumn(int column) {
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    measureFirstRows();
+    fit(column, 0);
+}
+
+void ColumnFit::fit(int column, int widest) {
     const QHeaderView& header = *m_grid->horizontalHeader();
     const auto file = m_model->file();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const QString shown = m_model->caption(c);
-        const std::size_t i = std::size_t(c);
-        m_needs[i] = std::max(m_needs[i], captionNeeds(header, shown));
-        int widest = int(std::max(typeCaptions.value(c).size(), shown.size()));
-        if (file && i < file->widestFields().size())
-            widest = std::max(widest, file->widestFields()[i]);
-        m_grid->setColumnWidth(c, widthFor(c, widest));
-    }
+    const QString shown = m_model->caption(column);
+    const std::size_t i = std::size_t(column);
+    m_needs[i] = std::max(m_needs[i], captionNeeds(header, shown));
+    widest = std::max(widest, int(shown.size()));
+    if (file && i < file->widestFields().size())
+        widest = std::max(widest, file->widestFields()[i]);
+    m_grid->setColumnWidth(column, widthFor(column, widest));
 }
 
 void ColumnFit::widenColumns(const std::vector<int>& before, const std::vector<int>& after) {

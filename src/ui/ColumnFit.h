@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <QObject>
 #include <QStringList>
 #include <vector>
 
@@ -23,11 +24,17 @@ public:
     static constexpr int kMostCharacters = 60;
 
     // zoomed gives the pixels of a designed width at the grid's zoom.
+    // A double click on a caption's edge fits that column (fitColumn).
     ColumnFit(QTableView* grid, const GridModel* model, std::function<int(int)> zoomed);
+    ~ColumnFit();
+    ColumnFit(const ColumnFit&) = delete;
+    ColumnFit& operator=(const ColumnFit&) = delete;
 
     // Sets every column's width for the file shown; typeCaptions are the type's
     // own, counted beside the captions shown.
     void sizeColumns(const QStringList& typeCaptions);
+    // Gives column the width sizeColumns gives it, by its caption shown.
+    void fitColumn(int column);
     // Widens the columns whose widest field grew from before to after.
     void widenColumns(const std::vector<int>& before, const std::vector<int>& after);
 
@@ -40,6 +47,9 @@ private:
     // The width for column, whose widest field has length characters.
     int widthFor(int column, int length) const;
     void measureFirstRows();
+    // Sets column's width from what was measured, its widest field at least
+    // widest characters long.
+    void fit(int column, int widest);
 
     QTableView* m_grid;
     const GridModel* m_model;
@@ -48,4 +58,5 @@ private:
     // pixels a character took in them.
     std::vector<int> m_needs;
     std::vector<double> m_perCharacter;
+    QMetaObject::Connection m_doubleClicks;
 };

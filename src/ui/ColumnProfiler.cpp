@@ -3,20 +3,22 @@
 #include "core/rows/RowOrder.h"
 #include "core/work/LoadProgress.h"
 #include "ui/BackgroundWork.h"
+#include "ui/CaptionMenu.h"
+#include "ui/ColumnLayout.h"
 #include "ui/Dialogs.h"
 #include "ui/GridModel.h"
 #include "ui/GridOrder.h"
 #include "ui/ProfilePanel.h"
 
-#include <numeric>
+#include <algorithm>
 #include <QAction>
-#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 
 ColumnProfiler::ColumnProfiler(QTableView* grid, GridModel* model, GridOrder* order,
-                               ProfilePanel* panel)
-    : QObject(grid), m_grid(grid), m_model(model), m_order(order), m_panel(panel) {
+                               ProfilePanel* panel, ColumnLayout* layout, CaptionMenu* menu)
+    : QObject(grid), m_grid(grid), m_model(model), m_order(order), m_panel(panel),
+      m_layout(layout) {
     auto* action = new QAction(QStringLiteral("Column &Profile"), m_grid);
     action->setObjectName(QStringLiteral("actColumnProfile"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -28,17 +30,11 @@ ColumnProfiler::ColumnProfiler(QTableView* grid, GridModel* model, GridOrder* or
         });
     });
     m_grid->addAction(action);
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, this, [this, header](QPoint at) {
-        const int column = header->logicalIndexAt(at);
-        if (column < 0)
-            return;
-        QMenu menu(header);
+    menu->addPart([this](QMenu& menu, int column) {
         QAction* profileIt = menu.addAction(QStringLiteral("Column &Profile"));
         profileIt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-        if (menu.exec(header->viewport()->mapToGlobal(at)) == profileIt)
-            runHandler([this, column] { open(column); });
+        connect(profileIt, &QAction::triggered, this,
+                [this, column] { runHandler([this, column] { open(column); }); });
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -90,13 +86,15 @@ bool ColumnProfiler::profile(int column) {
     const auto file = m_model->file();
     const Shown shown = shownNow();
     const int columns = m_model->filledColumns();
+    // The columns shown, in one pass while they are few enough.
     std::vector<int> which;
-    if (columns <= kColumnsAtOnce) {
-        which.resize(std::size_t(columns));
-        std::iota(which.begin(), which.end(), 0);
-    } else {
-        which = {column};
+    for (const int c : m_layout->shownColumns()) {
+        if (c < columns)
+            which.push_back(c);
     }
+    if (which.size() > std::size_t(kColumnsAtOnce) ||
+        std::find(which.begin(), which.end(), column) == which.end())
+        which = {column};
     const ProfiledRows rows{shown.matches.get(), shown.records};
     const NumberFormat numbers = m_order->numberFormat();
     const std::size_t count = shown.matches ? shown.matches->size() : shown.records;

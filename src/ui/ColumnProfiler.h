@@ -7,6 +7,8 @@
 #include <memory>
 #include <QObject>
 
+class CaptionMenu;
+class ColumnLayout;
 class GridModel;
 class GridOrder;
 class LoadProgress;
@@ -16,8 +18,8 @@ class RowOrder;
 
 // Opens the column profile (Ctrl+I, or the column caption's menu) and keeps it
 // on the current column. The rows shown are profiled off the GUI thread behind a
-// progress dialog, every column of a file of up to kColumnsAtOnce columns in the
-// same pass, so that moving to another column shows its profile at once. When the
+// progress dialog, every column shown of a file of up to kColumnsAtOnce shown
+// columns in the same pass, so that moving to another column shows its profile at once. When the
 // rows shown change the panel says so; a value clicked in it filters the grid to
 // the rows whose cell is that value, and those are profiled next.
 class ColumnProfiler : public QObject {
@@ -25,7 +27,8 @@ class ColumnProfiler : public QObject {
 public:
     static constexpr int kColumnsAtOnce = 64;
 
-    ColumnProfiler(QTableView* grid, GridModel* model, GridOrder* order, ProfilePanel* panel);
+    ColumnProfiler(QTableView* grid, GridModel* model, GridOrder* order, ProfilePanel* panel,
+                   ColumnLayout* layout, CaptionMenu* menu);
 
     // Called as each profile begins, with its progress; tests cancel it through it.
     static inline std::function<void(LoadProgress&)> workObserver;
@@ -53,6 +56,7 @@ private:
     GridModel* m_model;
     GridOrder* m_order;
     ProfilePanel* m_panel;
+    ColumnLayout* m_layout;
     Shown m_profiled;
     std::map<int, ColumnProfile> m_profiles;
     int m_column = -1;

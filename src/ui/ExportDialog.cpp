@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ ExportDialog::ExportDialog(QWidget* parent, const QString& typeDelimiter,
                            const ExportChoice& initial)
     : QDialog(parent), m_format(new QComboBox(this)),
       m_captions(new QCheckBox(QStringLiteral("First row of &captions"), this)),
-      m_lineEnds(new QComboBox(this)) {
+      m_lineEnds(new QComboBox(this)), m_columns(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Export Shown Rows"));
     m_format->setObjectName(QStringLiteral("format"));
     m_captions->setObjectName(QStringLiteral("captions"));
@@ -47,6 +48,10 @@ ExportDialog::ExportDialog(QWidget* parent, const QString& typeDelimiter,
     form->addRow(QStringLiteral("&Format:"), m_format);
     form->addRow(QString(), m_captions);
     form->addRow(QStringLiteral("&Line ends:"), m_lineEnds);
+    m_columns->setObjectName(QStringLiteral("columns"));
+    m_columns->setWordWrap(true);
+    m_columns->hide();
+    form->addRow(QString(), m_columns);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export..."));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -67,6 +72,22 @@ ExportDialog::ExportDialog(QWidget* parent, const QString& typeDelimiter,
 void ExportDialog::formatChosen() {
     if (!m_captionsChosen)
         m_captions->setChecked(captionsByDefault(choice().format));
+    m_columns->setText(columnsNote());
+}
+
+void ExportDialog::setColumnsNote(const QString& columns) {
+    m_columnsText = columns;
+    m_columns->setText(columnsNote());
+    m_columns->setVisible(!columns.isEmpty());
+}
+
+QString ExportDialog::columnsNote() const {
+    if (m_columnsText.isEmpty())
+        return {};
+    // A record written as it stands keeps every field.
+    return choice().format == ExportFormat::OriginalRecords
+               ? QStringLiteral("Columns: every one, as the records stand")
+               : QStringLiteral("Columns: %1").arg(m_columnsText);
 }
 
 ExportChoice ExportDialog::choice() const {
@@ -74,7 +95,8 @@ ExportChoice ExportDialog::choice() const {
             m_captions->isChecked(), m_lineEnds->currentIndex() == 1};
 }
 
-std::optional<ExportChoice> ExportDialog::ask(QWidget* parent, const QString& typeDelimiter) {
+std::optional<ExportChoice> ExportDialog::ask(QWidget* parent, const QString& typeDelimiter,
+                                              const QString& columns) {
     ExportChoice offered;
     offered.format = exportFormatNamed(Settings::exportFormat()).value_or(ExportFormat::Csv);
     if (offered.format == ExportFormat::TypeDelimited && typeDelimiter.isEmpty())
@@ -86,6 +108,7 @@ std::optional<ExportChoice> ExportDialog::ask(QWidget* parent, const QString& ty
         chosen = hook(offered);
     } else {
         ExportDialog dialog(parent, typeDelimiter, offered);
+        dialog.setColumnsNote(columns);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.choice();
     }

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 // How the shown rows are exported: the format, a first row of captions and the
 // line ends.
@@ -31,9 +32,16 @@ public:
 
     ExportChoice choice() const;
 
+    // Says which columns are written when they are not every column in file
+    // order, as columns does ("3 of 5 columns, in the order shown"); empty: no
+    // word about them.
+    void setColumnsNote(const QString& columns);
+    QString columnsNote() const;
+
     // Shows the dialog (or asks the hook) starting from the remembered choices,
     // and remembers the new ones; nothing when the user cancels.
-    static std::optional<ExportChoice> ask(QWidget* parent, const QString& typeDelimiter);
+    static std::optional<ExportChoice> ask(QWidget* parent, const QString& typeDelimiter,
+                                           const QString& columns = {});
 
     // Answers ask() without a dialog, given the choice the dialog would start
     // from; tests set it. Empty: the dialog is shown.
@@ -50,5 +58,7 @@ private:
     QComboBox* m_format;
     QCheckBox* m_captions;
     QComboBox* m_lineEnds;
+    QLabel* m_columns;
+    QString m_columnsText;
     bool m_captionsChosen = false; // the user ticked or cleared the box
 };

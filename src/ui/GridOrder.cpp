@@ -27,20 +27,8 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
         m_grid->setFocus(Qt::OtherFocusReason); // the button hides once sorted
     });
     connect(&m_growth, &QFutureWatcherBase::finished, this, &GridOrder::grownTaken);
-    QHeaderView* header = m_grid->horizontalHeader();
-    // A caption sorts instead of selecting its column.
-    header->disconnect(SIGNAL(sectionPressed(int)), m_grid);
-    header->disconnect(SIGNAL(sectionEntered(int)), m_grid);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
+    sortByCaptionsOf(m_grid->horizontalHeader());
     showSortIndicator();
-    // Shift is read from the click itself: what the application last saw of
-    // the keyboard may be older.
-    header->viewport()->installEventFilter(this);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool adding = m_shiftClick;
-        runHandler([this, column, adding] { adding ? sortAlsoBy(column) : sortBy(column); });
-    });
     connect(m_filterBar, &FilterBar::applyRequested, this,
             [this] { runHandler([this] { applyFilter(); }); });
     connect(m_filterBar, &FilterBar::clearRequested, this,
@@ -60,6 +48,21 @@ GridOrder::GridOrder(QTableView* grid, GridModel* model, FilterBar* filterBar, R
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridOrder::offerColumns);
     offerColumns();
     createActions();
+}
+
+void GridOrder::sortByCaptionsOf(QHeaderView* header) {
+    // A caption sorts instead of selecting its column.
+    header->disconnect(SIGNAL(sectionPressed(int)), header->parent());
+    header->disconnect(SIGNAL(sectionEntered(int)), header->parent());
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    // Shift is read from the click itself: what the application last saw of
+    // the keyboard may be older.
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool adding = m_shiftClick;
+        runHandler([this, column, adding] { adding ? sortAlsoBy(column) : sortBy(column); });
+    });
 }
 
 bool GridOrder::eventFilter(QObject* watched, QEvent* event) {

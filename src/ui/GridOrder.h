@@ -17,6 +17,7 @@ class FilterBar;
 class GridModel;
 class LoadProgress;
 class QPushButton;
+class QHeaderView;
 class QTableView;
 
 // Which records the grid shows and in what order: a click on a caption, or
@@ -88,6 +89,9 @@ public:
     // How many records were written after the rows were sorted: those shown
     // stand after the others, out of order.
     std::size_t recordsUnsorted() const;
+    // A click on one of header's captions sorts by its column, Shift and a click
+    // adds it as a key; the grid's own captions are set up so from the start.
+    void sortByCaptionsOf(QHeaderView* header);
     // Sorts the rows again as they are sorted; shown while some are out of order.
     QPushButton* sortAgainButton() const { return m_sortAgain; }
 

@@ -6,9 +6,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileReader.h"
 #include "ui/BackgroundWork.h"
+#include "ui/CaptionMenu.h"
+#include "ui/ColumnLayout.h"
 #include "ui/Dialogs.h"
 #include "ui/ExportDialog.h"
 #include "ui/FindBar.h"
+#include "ui/FrozenColumns.h"
 #include "ui/GridModel.h"
 #include "ui/RowWindow.h"
 
@@ -50,7 +53,12 @@ struct GridTools::Search {
 
 GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
     : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model),
-      m_rows(new RowWindow(grid, model)), m_findBar(findBar), m_zoomStep(kDesignedZoomStep) {
+      m_layout(new ColumnLayout(grid, model)), m_rows(new RowWindow(grid, model, m_layout)),
+      m_captionMenu(new CaptionMenu(grid->horizontalHeader())),
+      m_frozen(new FrozenColumns(grid, m_layout)), m_findBar(findBar),
+      m_zoomStep(kDesignedZoomStep) {
+    m_layout->offerIn(m_captionMenu);
+    m_captionMenu->attach(m_frozen->captions());
     createActions();
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->installEventFilter(this);
@@ -152,11 +160,19 @@ void GridTools::copySelection(bool withCaptions) {
                         .arg(kMostCopiedRows));
         return;
     }
+    // The block's columns are places among those shown.
+    const std::vector<int> shown = m_layout->shownColumns();
     QStringList captions;
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    for (const int c : shown)
         captions << m_model->caption(c);
     const QStringList* withThese = withCaptions ? &captions : nullptr;
-    const RowCells rows = m_model->rowReader();
+    const RowCells rows = [all = m_model->rowReader(), shown](qsizetype row) {
+        const QStringList cells = all(row);
+        QStringList inPlace;
+        for (const int c : shown)
+            inPlace << cells.value(c);
+        return inPlace;
+    };
     LoadProgress progress;
     std::optional<QString> text;
     if (block->rowCount < kRowsCopiedAtOnce)
@@ -173,13 +189,23 @@ void GridTools::offerExport() {
     m_export->setEnabled(m_model->file() != nullptr);
 }
 
+QString GridTools::columnsNote(const std::vector<int>& shown) const {
+    const int columns = m_model->columnCount();
+    const bool inFileOrder = std::is_sorted(shown.begin(), shown.end());
+    if (int(shown.size()) == columns && inFileOrder)
+        return {};
+    return QStringLiteral("%L1 of %L2, in the order shown").arg(shown.size()).arg(columns);
+}
+
 void GridTools::exportShown() {
     const std::shared_ptr<const DataFile> file = m_model->file();
     if (!file || !m_exportSource)
         return;
     const ExportSource source = m_exportSource();
     QWidget* window = m_grid->window();
-    const std::optional<ExportChoice> choice = ExportDialog::ask(window, source.typeDelimiter);
+    const std::vector<int> columns = m_layout->shownColumns();
+    const std::optional<ExportChoice> choice =
+        ExportDialog::ask(window, source.typeDelimiter, columnsNote(columns));
     if (!choice)
         return;
     // Beside the file shown, named after it; its own suffix for its own formats.
@@ -207,7 +233,7 @@ void GridTools::exportShown() {
     settings.typeQuoted = source.typeQuoted;
     // The order and the file are held here: the grid may change once the work ends.
     const std::shared_ptr<const RowOrder> order = m_model->order();
-    const ExportRows rows{*file, order.get(), m_model->columnCount(), m_model->captions()};
+    const ExportRows rows{*file, order.get(), m_model->columnCount(), m_model->captions(), columns};
     LoadProgress progress;
     if (exportObserver)
         exportObserver(progress);
@@ -249,6 +275,7 @@ void GridTools::find(SearchDirection direction) {
     m_running->file = file;
     m_running->order = m_model->order();
     m_running->query = query;
+    m_running->query.shown = m_layout->shownColumns();
     m_running->direction = direction;
     m_findBar->setStatus(QStringLiteral("Searching ..."));
     m_searchProgress.start();
@@ -384,6 +411,7 @@ void GridTools::setZoomStep(int step) {
         header->resizeSection(c, widths[std::size_t(c)]);
     if (m_grid->currentIndex().isValid())
         m_grid->scrollTo(m_grid->currentIndex());
+    m_frozen->follow();
 }
 
 void GridTools::offerColumns() {

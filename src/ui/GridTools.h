@@ -10,8 +10,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <vector>
 
+class CaptionMenu;
+class ColumnLayout;
 class FindBar;
+class FrozenColumns;
 class GridModel;
 class LoadProgress;
 class QAction;
@@ -52,7 +56,7 @@ public:
     static inline std::function<void(LoadProgress&)> exportObserver;
 
     // Asks how and where, then writes the rows shown, filtered and sorted, with
-    // every column under the captions shown.
+    // the columns shown in their order under their captions.
     void exportShown();
 
     // The selection's rectangle; the current cell when nothing is selected.
@@ -70,6 +74,9 @@ public:
     void goToRow(std::size_t row);
 
     RowWindow* rowWindow() const { return m_rows; }
+    ColumnLayout* columnLayout() const { return m_layout; }
+    CaptionMenu* captionMenu() const { return m_captionMenu; }
+    FrozenColumns* frozenColumns() const { return m_frozen; }
 
     // After a file is shown: the first row is current and the grid has the focus.
     void startAtFirstRow();
@@ -95,11 +102,17 @@ private:
     void setZoomStep(int step);
     void offerColumns();
     void offerExport();
+    // What an export's dialog says of the columns written; empty for all in
+    // file order.
+    QString columnsNote(const std::vector<int>& shown) const;
 
     QTableView* m_grid;
     QWidget* m_viewport;
     GridModel* m_model;
+    ColumnLayout* m_layout;
     RowWindow* m_rows;
+    CaptionMenu* m_captionMenu;
+    FrozenColumns* m_frozen;
     FindBar* m_findBar;
     QAction* m_copy = nullptr;
     QAction* m_copyWithCaptions = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/RowWindow.h"
 
+#include "ui/ColumnLayout.h"
 #include "ui/GridModel.h"
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
-RowWindow::RowWindow(QTableView* grid, GridModel* model)
+RowWindow::RowWindow(QTableView* grid, GridModel* model, const ColumnLayout* layout)
     : QObject(grid), m_grid(grid), m_cells(grid->viewport()),
-      m_rowNumbers(grid->verticalHeader()->viewport()), m_model(model),
+      m_rowNumbers(grid->verticalHeader()->viewport()), m_model(model), m_layout(layout),
       m_bar(new QScrollBar(Qt::Vertical, grid)) {
     // The view's scroll bar counts rows of the window: its value is the top row.
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -82,19 +83,31 @@ std::optional<CellBlock> RowWindow::selectedBlock() const {
     const std::vector<Rectangle> rectangles = selection();
     if (rectangles.empty()) {
         const auto cell = current();
-        if (!cell)
+        const int place = cell ? m_layout->shownPlace(cell->column) : -1;
+        if (place < 0)
             return std::nullopt;
-        return CellBlock{qsizetype(cell->row), 1, cell->column, 1};
+        return CellBlock{qsizetype(cell->row), 1, place, 1};
     }
-    Rectangle bounds = rectangles.front();
+    // Rows and shown places: the columns selected may lie apart in the file.
+    std::size_t top = rectangles.front().top;
+    std::size_t bottom = rectangles.front().bottom;
+    const std::vector<int> places = m_layout->shownPlaces();
+    int left = INT_MAX;
+    int right = -1;
     for (const Rectangle& r : rectangles) {
-        bounds.top = std::min(bounds.top, r.top);
-        bounds.bottom = std::max(bounds.bottom, r.bottom);
-        bounds.left = std::min(bounds.left, r.left);
-        bounds.right = std::max(bounds.right, r.right);
+        top = std::min(top, r.top);
+        bottom = std::max(bottom, r.bottom);
+        for (int column = r.left; column <= r.right; ++column) {
+            const int place = places[std::size_t(column)];
+            if (place >= 0) {
+                left = std::min(left, place);
+                right = std::max(right, place);
+            }
+        }
     }
-    return CellBlock{qsizetype(bounds.top), qsizetype(bounds.bottom - bounds.top + 1), bounds.left,
-                     bounds.right - bounds.left + 1};
+    if (right < 0)
+        return std::nullopt;
+    return CellBlock{qsizetype(top), qsizetype(bottom - top + 1), left, right - left + 1};
 }
 
 void RowWindow::goTo(CellPosition cell, QAbstractItemView::ScrollHint hint) {

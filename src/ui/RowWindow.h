@@ -9,6 +9,7 @@
 #include <QObject>
 #include <vector>
 
+class ColumnLayout;
 class GridModel;
 class QKeyEvent;
 class QMouseEvent;
@@ -25,11 +26,12 @@ class QTableView;
 class RowWindow : public QObject {
     Q_OBJECT
 public:
-    RowWindow(QTableView* grid, GridModel* model);
+    RowWindow(QTableView* grid, GridModel* model, const ColumnLayout* layout);
 
     // The current cell in shown rows; also while it is outside the window.
     std::optional<CellPosition> current() const;
-    // The selection's rectangle in shown rows; the current cell when nothing is
+    // The selection's rectangle in shown rows and the places of the columns
+    // shown (ColumnLayout::shownColumns); the current cell when nothing is
     // selected.
     std::optional<CellBlock> selectedBlock() const;
     // Makes the cell current and brings it into sight.
@@ -78,6 +80,7 @@ private:
     QObject* m_cells;
     QObject* m_rowNumbers;
     GridModel* m_model;
+    const ColumnLayout* m_layout;
     QScrollBar* m_bar;
     std::optional<CellPosition> m_parkedCurrent;
     std::vector<Rectangle> m_parkedSelection;

@@ -20,17 +20,14 @@ class RowScan {
 public:
     RowScan(const DataFile& file, int columns, const CellQuery& query, LoadProgress* progress)
         : m_file(file), m_columns(columns), m_query(query), m_progress(progress),
-          m_keys(query.text, query.matchCase, file.encoding()) {
-        m_firstColumn = query.column < 0 ? 0 : query.column;
-        m_endColumn = query.column < 0 ? columns : std::min(columns, query.column + 1);
-    }
+          m_keys(query.text, query.matchCase, file.encoding()), m_places(query, columns) {}
 
-    bool searchesAnyColumn() const { return m_firstColumn < m_endColumn; }
+    const SearchedPlaces& places() const { return m_places; }
     bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
-    // The first (or last) searched column in [from, to) of row whose cell matches.
-    std::optional<int> column(std::size_t row, int from, int to, bool forward) const {
-        return columnOf(m_file.cells(row, m_columns), from, to, forward);
+    // The first (or last) searched place in [from, to) of row whose cell matches.
+    std::optional<int> place(std::size_t row, int from, int to, bool forward) const {
+        return placeOf(m_file.cells(row, m_columns), from, to, forward);
     }
 
     // The first row in [first, last) with a matching cell. A long range is
@@ -74,19 +71,19 @@ public:
     }
 
 private:
-    std::optional<int> columnOf(const QStringList& cells, int from, int to, bool forward) const {
-        from = std::max(from, m_firstColumn);
-        to = std::min(to, m_endColumn);
+    std::optional<int> placeOf(const QStringList& cells, int from, int to, bool forward) const {
+        from = std::max(from, 0);
+        to = std::min(to, m_places.count());
         for (int i = 0; i < to - from; ++i) {
-            const int c = forward ? from + i : to - 1 - i;
-            if (cellMatches(cells[c], m_query))
-                return c;
+            const int p = forward ? from + i : to - 1 - i;
+            if (m_places.searched(p) && cellMatches(cells[m_places.column(p)], m_query))
+                return p;
         }
         return std::nullopt;
     }
 
     bool anyColumnMatches(const RowBlock& block, std::size_t k) const {
-        return columnOf(block.cells(k, m_columns), m_firstColumn, m_endColumn, true).has_value();
+        return placeOf(block.cells(k, m_columns), 0, m_places.count(), true).has_value();
     }
 
     // The row in [first, last) that starts at or before offset, the last such.
@@ -143,12 +140,36 @@ private:
     const CellQuery& m_query;
     LoadProgress* m_progress;
     RawKeys m_keys;
-    int m_firstColumn = 0;
-    int m_endColumn = 0;
+    SearchedPlaces m_places;
     std::atomic<bool> m_cancelled{false};
 };
 
 } // namespace
+
+SearchedPlaces::SearchedPlaces(const CellQuery& query, int columns) : m_only(query.column) {
+    if (query.shown.empty()) {
+        for (int c = 0; c < columns; ++c)
+            m_columns.push_back(c);
+        return;
+    }
+    for (const int c : query.shown) {
+        if (c >= 0 && c < columns)
+            m_columns.push_back(c);
+    }
+}
+
+bool SearchedPlaces::searchesAny() const {
+    for (int p = 0; p < count(); ++p) {
+        if (searched(p))
+            return true;
+    }
+    return false;
+}
+
+int SearchedPlaces::placeOf(int column) const {
+    const auto at = std::find(m_columns.begin(), m_columns.end(), column);
+    return at == m_columns.end() ? -1 : int(at - m_columns.begin());
+}
 
 bool cellMatches(QStringView cell, const CellQuery& query) {
     const Qt::CaseSensitivity cs = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -163,14 +184,19 @@ SearchOutcome findCell(const DataFile& file, int columns, const CellQuery& query
     SearchOutcome out;
     const std::size_t rows = file.lineCount();
     RowScan scan(file, columns, query, progress);
-    if (query.text.isEmpty() || rows == 0 || !scan.searchesAnyColumn())
+    const SearchedPlaces& places = scan.places();
+    if (query.text.isEmpty() || rows == 0 || !places.searchesAny())
         return out;
     if (progress)
         progress->begin(std::max<std::size_t>(1, file.textSize()));
     const bool forward = direction == SearchDirection::Forward;
+    const int end = places.count();
+    const auto at = [&](std::size_t row, int place) {
+        out.found = CellPosition{row, places.column(place)};
+    };
     const auto foundIn = [&](std::optional<std::size_t> row) {
         if (row)
-            out.found = CellPosition{*row, *scan.column(*row, 0, columns, forward)};
+            at(*row, *scan.place(*row, 0, end, forward));
     };
     if (!from) {
         foundIn(forward ? scan.firstRow(0, rows) : scan.lastRow(0, rows));
@@ -178,11 +204,11 @@ SearchOutcome findCell(const DataFile& file, int columns, const CellQuery& query
         return out;
     }
     const std::size_t r = std::min(from->row, rows - 1);
-    const int c = from->column;
+    // A column not gone through counts as standing before the row's first.
+    const int c = places.placeOf(from->column);
     // The rest of from's own row, then the rows after it, then from the other end.
-    if (const auto column =
-            forward ? scan.column(r, c + 1, columns, true) : scan.column(r, 0, c, false)) {
-        out.found = CellPosition{r, *column};
+    if (const auto place = forward ? scan.place(r, c + 1, end, true) : scan.place(r, 0, c, false)) {
+        at(r, *place);
         return out;
     }
     std::optional<std::size_t> row = forward ? scan.firstRow(r + 1, rows) : scan.lastRow(0, r);
@@ -193,10 +219,9 @@ SearchOutcome findCell(const DataFile& file, int columns, const CellQuery& query
     foundIn(row);
     if (!row && !scan.cancelled()) {
         // Last, the part of from's row before it, and from itself.
-        const auto column =
-            forward ? scan.column(r, 0, c + 1, true) : scan.column(r, c, columns, false);
-        if (column)
-            out.found = CellPosition{r, *column};
+        const auto place = forward ? scan.place(r, 0, c + 1, true) : scan.place(r, c, end, false);
+        if (place)
+            at(r, *place);
     }
     out.wrapped = out.wrapped && out.found;
     out.cancelled = scan.cancelled();

@@ -39,6 +39,20 @@ bool quotes(const ExportSettings& settings) {
     return !typeFormat || settings.typeQuoted;
 }
 
+// The columns written, in order: those of shown below columns, or every one.
+std::vector<int> writtenColumns(int columns, const std::vector<int>& shown) {
+    std::vector<int> written;
+    for (const int c : shown) {
+        if (c >= 0 && c < columns)
+            written.push_back(c);
+    }
+    if (shown.empty()) {
+        for (int c = 0; c < columns; ++c)
+            written.push_back(c);
+    }
+    return written;
+}
+
 // Bytes of lines, grown as they are made; the room asked for stays valid until
 // more is asked for.
 class Lines {
@@ -77,11 +91,12 @@ enum ByteKind : unsigned char {
 // where they are UTF-8 already.
 class LineMaker {
 public:
-    LineMaker(const ExportSettings& settings, int columns)
+    LineMaker(const ExportSettings& settings, int columns, const std::vector<int>& shown)
         : m_format(settings.format), m_delimiter(delimiterOf(settings).toUtf8()),
           m_quotes(quotes(settings)),
           m_lineEnd(settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")),
-          m_columns(std::max(1, columns)), m_spans(std::size_t(m_columns)) {
+          m_columns(std::max(1, columns)), m_shown(writtenColumns(m_columns, shown)),
+          m_spans(std::size_t(m_columns)) {
         for (int c = 0x80; c < 0x100; ++c)
             m_kinds[std::size_t(c)] = kHighByte;
         m_kinds['\r'] = m_kinds['\n'] = kBreakByte;
@@ -97,10 +112,10 @@ public:
             out.append(block.text + r.begin, r.end - r.begin);
         } else {
             const int count = block.cut(k, m_columns, m_spans.data());
-            for (int c = 0; c < m_columns; ++c) {
-                if (c > 0)
+            for (std::size_t i = 0; i < m_shown.size(); ++i) {
+                if (i > 0)
                     out.append(m_delimiter);
-                if (c < count)
+                if (const int c = m_shown[i]; c < count)
                     field(block, m_spans[std::size_t(c)], out);
             }
         }
@@ -148,6 +163,7 @@ private:
     bool m_quotes;
     QByteArray m_lineEnd;
     int m_columns;
+    std::vector<int> m_shown;
     std::vector<ByteSpan> m_spans;
     std::array<unsigned char, 256> m_kinds{};
     QByteArray m_unquoted;
@@ -165,7 +181,7 @@ private:
 class Part {
 public:
     Part(const ExportRows& rows, const ExportSettings& settings, const RangeCopier& copier)
-        : m_rows(rows), m_copier(copier), m_lines(settings, rows.columns) {}
+        : m_rows(rows), m_copier(copier), m_lines(settings, rows.columns, rows.shown) {}
 
     void make(std::size_t first, std::size_t last, Lines& out) {
         const std::size_t n = last - first;
@@ -265,9 +281,9 @@ bool exportRows(const ExportRows& rows, const ExportSettings& settings, const Ex
     if (progress)
         progress->begin(std::max<std::size_t>(1, count));
     if (settings.captions) {
-        QStringList captions = rows.captions.mid(0, rows.columns);
-        while (captions.size() < rows.columns)
-            captions.append(QString());
+        QStringList captions;
+        for (const int c : writtenColumns(std::max(1, rows.columns), rows.shown))
+            captions.append(rows.captions.value(c));
         const QByteArray line =
             exportLine(captions, settings) +
             (settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n"));

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class LoadProgress;
 
@@ -32,12 +33,14 @@ struct ExportSettings {
 };
 
 // What is written: file's records in order's rows (every record in file order
-// without one), the first columns cells of each as the grid shows them.
+// without one), the first columns cells of each as the grid shows them, or of
+// those the cells of the shown columns alone, in their order.
 struct ExportRows {
     const DataFile& file;
     const RowOrder* order = nullptr;
     int columns = 1;
     QStringList captions;
+    std::vector<int> shown{}; // empty: every column, left to right
 };
 
 // Receives the bytes in pieces; false when they could not be written.
