@@ -193,7 +193,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(chooseType(w, 0));
-        openFile(w, env, path);
+        openFile(w, env, path, true);
         const int first = w.gridModel()->rowCount();
         QVERIFY2(first > 0 && first < kRows, qPrintable(QString::number(first)));
         QCOMPARE(w.lblRecCount->text(), QStringLiteral("%1 Rows so far").arg(first));
