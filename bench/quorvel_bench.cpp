@@ -20,7 +20,8 @@
 //   quorvel_bench open <columns>[q] <file> [<file> ...]
 //       opens each file in turn through the main window under a type of that
 //       many columns (q: whose fields may be quoted); prints the time of each open
-//       and the peak resident memory
+//       to its first rows painted and to its final count (open_ms), and the peak
+//       resident memory
 //   quorvel_bench warm <MiB>
 //       touches that much fresh huge-page memory and exits, so that the next
 //       process finds memory the kernel has ready (see bench/README.md)
@@ -315,6 +316,13 @@ int open(int argc, char** argv) {
             });
         timer.start();
         window.btnOpenFile->click();
+        // A large file's first rows are shown before it is all counted: painted
+        // at once, then the count waited for.
+        window.strgrd->viewport()->repaint();
+        const double firstRowsMs = double(timer.nsecsElapsed()) / 1e6;
+        while (window.btnStopCounting->isVisible())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        window.lblRecCount->repaint();
         const double openMs = double(timer.nsecsElapsed()) / 1e6;
         QObject::disconnect(resetStart);
         const double gridHeapKiB = (double(heapInUse()) - double(heapBefore)) / 1024;
@@ -326,11 +334,13 @@ int open(int argc, char** argv) {
         window.repaint();
         const double zoomMs = double(timer.nsecsElapsed()) / 1e6;
         window.gridTools()->resetZoom();
-        std::printf("open %s rows=%d open_ms=%.1f (load %.1f, grid %.1f) first_paint_ms=%.1f "
+        std::printf("open %s rows=%d first_rows_ms=%.1f final_ms=%.1f open_ms=%.1f (load %.1f, "
+                    "grid %.1f) first_paint_ms=%.1f "
                     "ctrl_end_ms=%.1f page_ms=%.2f resize_paint_ms=%.1f zoom_ms=%.1f "
                     "grid_heap_kib=%.0f peak_rss_kib=%ld\n",
                     qPrintable(QFileInfo(path).fileName()),
-                    int(window.gridModel()->shownRowCount()), openMs, double(loadNs) / 1e6,
+                    int(window.gridModel()->shownRowCount()), firstRowsMs, openMs, openMs,
+                    double(loadNs) / 1e6,
                     openMs - double(loadNs) / 1e6, firstPaintMs, endPaintMs, pageMs, resizeMs,
                     zoomMs, gridHeapKiB, peakResidentKiB());
         std::fflush(stdout);

@@ -12,8 +12,9 @@ shift || true
 parts=${*:-open quoted find order copy naive limited follow export longline accented profile multisort}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target quorvel_bench quorvel >/dev/null
+cmake --build build-bench -j"$(nproc)" --target quorvel_bench line_floor quorvel >/dev/null
 bench=build-bench/bench/quorvel_bench
+floor=build-bench/bench/line_floor
 data=bench/data
 mkdir -p "$data"
 
@@ -47,14 +48,22 @@ timed() { # label command...
 # left idle is handed back to the host and costs far more to touch again: the
 # first run meets it as it is (cold); before the others, a process touches and
 # frees as much memory as the open will need (warm).
+# The floor beside wc -l: two threads counting line feeds with pread a MiB at a
+# time and memchr (line_floor), what a two-thread load could at best do. Its
+# seconds, from its own clock.
+floorSeconds() { # file
+    "$floor" "$1" | awk '{ print $2 }'
+}
+
 report() { # columns file
     local columns=$1 file=$2
-    local wc_s out open_ms run state
+    local wc_s floor_s out open_ms final_ms run state
     printf '%s size=%sMB lines=%s columns=%s\n' "$(basename "$file")" \
         "$(($(stat -c %s "$file") / 1048576))" "$(wc -l <"$file")" "$columns"
     for run in 1 2 3; do
         cat "$file" >/dev/null
         wc_s=$(seconds wc -l "$file")
+        floor_s=$(floorSeconds "$file")
         state=cold
         if [ "$run" -gt 1 ]; then
             "$bench" warm $(($(stat -c %s "$file") / 1048576 + 256))
@@ -62,8 +71,12 @@ report() { # columns file
         fi
         out=$(QT_QPA_PLATFORM=offscreen "$bench" open "$columns" "$file" 2>/dev/null)
         open_ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
-        printf '    run %s (%s) wc_l=%ss ratio=%.2f %s\n' "$run" "$state" "$wc_s" \
-            "$(awk -v o="$open_ms" -v w="$wc_s" 'BEGIN { print o / 1000 / w }')" "$out"
+        final_ms=$(sed -nE 's/.*final_ms=([0-9.]+).*/\1/p' <<<"$out")
+        final_ms=${final_ms:-$open_ms}
+        printf '    run %s (%s) wc_l=%ss floor=%ss final/wc_l=%.2f final/floor=%.2f %s\n' "$run" \
+            "$state" "$wc_s" "$floor_s" \
+            "$(awk -v o="$final_ms" -v w="$wc_s" 'BEGIN { print o / 1000 / w }')" \
+            "$(awk -v o="$final_ms" -v f="$floor_s" 'BEGIN { print o / 1000 / f }')" "$out"
     done
 }
 
@@ -112,10 +125,12 @@ if wants find; then
     for run in 1 2 3; do
         cat "$file7" >/dev/null
         wc_s=$(seconds wc -l "$file7")
+        floor_s=$(floorSeconds "$file7")
         "$bench" find 7 "$file7" | while read -r out; do
             find_ms=$(sed -E 's/.*find_ms=([0-9.]+).*/\1/' <<<"$out")
-            printf '    run %s wc_l=%ss ratio=%.2f %s\n' "$run" "$wc_s" \
-                "$(awk -v f="$find_ms" -v w="$wc_s" 'BEGIN { print f / 1000 / w }')" "$out"
+            printf '    run %s wc_l=%ss floor=%ss ratio=%.2f floor_ratio=%.2f %s\n' "$run" "$wc_s" \
+                "$floor_s" "$(awk -v f="$find_ms" -v w="$wc_s" 'BEGIN { print f / 1000 / w }')" \
+                "$(awk -v f="$find_ms" -v w="$floor_s" 'BEGIN { print f / 1000 / w }')" "$out"
         done
     done
 fi
@@ -124,11 +139,13 @@ if wants order; then
     for run in 1 2 3; do
         cat "$file7" >/dev/null
         wc_s=$(seconds wc -l "$file7")
+        floor_s=$(floorSeconds "$file7")
         LANG=en_US.UTF-8 QT_QPA_PLATFORM=offscreen "$bench" order "$file7" 2>/dev/null |
             while read -r out; do
                 ms=$(sed -nE 's/.* ms=([0-9.]+).*/\1/p' <<<"$out")
-                printf '    run %s wc_l=%ss ratio=%s %s\n' "$run" "$wc_s" \
-                    "$(awk -v m="${ms:-0}" -v w="$wc_s" 'BEGIN { printf "%.1f", m / 1000 / w }')" "$out"
+                printf '    run %s wc_l=%ss floor=%ss ratio=%s floor_ratio=%s %s\n' "$run" "$wc_s" \
+                    "$floor_s" "$(awk -v m="${ms:-0}" -v w="$wc_s" 'BEGIN { printf "%.1f", m / 1000 / w }')" \
+                    "$(awk -v m="${ms:-0}" -v w="$floor_s" 'BEGIN { printf "%.1f", m / 1000 / w }')" "$out"
             done
     done
 fi

@@ -2,6 +2,7 @@
 
 #include "core/file/DataFile.h"
 #include "core/load/DataFileLoader.h"
+#include "core/load/FirstPiece.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextCodec.h"
 
@@ -24,6 +25,27 @@ int widthOfCutCharacter(QByteArrayView text) {
                    static_cast<unsigned char>(text[qsizetype(size - cut)]) >= 0xF0
                ? 1
                : 0;
+}
+
+void checkFirstPiece(const LoadRequest& request, std::size_t piece, const DataFile& whole,
+                     int columns) {
+    LoadRequest first = request;
+    first.firstPiece = piece;
+    const auto loaded = loadFirstPiece(first);
+    if (!loaded)
+        return;
+    const QString at = QStringLiteral("first piece of %1 bytes: ").arg(piece);
+    FUZZ_CHECK(
+        loaded->lineCount() <= whole.lineCount(),
+        at + QStringLiteral("%1 records of %2").arg(loaded->lineCount()).arg(whole.lineCount()));
+    FUZZ_CHECK(loaded->hasHeader() == whole.hasHeader() &&
+                   loaded->headerCells(columns) == whole.headerCells(columns),
+               at + shown(loaded->headerCells(columns)) + " / " +
+                   shown(whole.headerCells(columns)));
+    for (std::size_t i = 0; i < loaded->lineCount(); ++i)
+        FUZZ_CHECK(loaded->cells(i, columns) == whole.cells(i, columns),
+                   at + QStringLiteral("record %1: ").arg(i) + shown(loaded->cells(i, columns)) +
+                       " / " + shown(whole.cells(i, columns)));
 }
 
 void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype prefix,

@@ -39,6 +39,12 @@ int widthOfCutCharacter(QByteArrayView text);
 void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype prefix,
                  const DataFile& whole, int columns);
 
+// Loads the first piece of the file request names, of piece bytes, as the
+// window does before the whole file: where that gives records, they must be
+// whole's first ones (the file loaded at once), its header the same.
+void checkFirstPiece(const LoadRequest& request, std::size_t piece, const DataFile& whole,
+                     int columns);
+
 // A directory of this process's own.
 QString scratchDirectory();
 

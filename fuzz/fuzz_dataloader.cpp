@@ -72,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        .arg(file->widestFields()[c])
                        .arg(widest[c]));
     }
+    // Every file is also read from a first piece, as the window shows a large
+    // file's first rows before the whole is loaded.
+    if (!text.isEmpty())
+        checkFirstPiece(request, std::size_t(data[0]) % std::size_t(text.size() / 4 + 1) + 1, *file,
+                        columns);
     // A quarter of the files are also read as they grow: a first part, then the rest.
     if (size % 4 == 2 && !text.isEmpty())
         checkGrowth(request, text, qsizetype(data[size - 1]) * 131 % (text.size() + 1), *file,

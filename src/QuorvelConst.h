@@ -12,6 +12,14 @@ inline constexpr char kNoFileTypeSelected[] = "No file type has been selected";
 inline constexpr char kRowsFormat[] = "%d Rows";
 inline constexpr char kNoRecords[] = "No Records";
 inline constexpr char kFilteredRowsFormat[] = "%L1 of %L2 Rows";
+// While a large file's rows are still being counted, those counted are shown.
+inline constexpr char kRowsSoFarFormat[] = "%L1 Rows so far";
+inline constexpr char kCountingNotice[] =
+    "Counting the rows: those counted so far are shown, and more follow. Cancel keeps "
+    "these.";
+inline constexpr char kCountCutShortNotice[] =
+    "The rows were not all counted: only those counted by then are shown. Reload reads the "
+    "whole file.";
 inline constexpr char kRawViewCaptionFormat[] = "Raw view of %s";
 inline constexpr char kNameAlreadyUsed[] =
     "The name you entered has already been used.\r\nPlease enter another.";

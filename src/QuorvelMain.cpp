@@ -22,6 +22,7 @@
 #include "ui/FileDrops.h"
 #include "ui/FilterBar.h"
 #include "ui/FindBar.h"
+#include "ui/FirstRows.h"
 #include "ui/FrozenColumns.h"
 #include "ui/GridArea.h"
 #include "ui/GridDelegate.h"
@@ -91,14 +92,14 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
                                         [this](int pixels) { return m_tools->zoomed(pixels); });
     setUpOrder();
-    m_area = std::make_unique<GridArea>(this,
-                                        GridArea::Parts{strgrd,
-                                                        lblNotice,
-                                                        {btnReload, m_order->sortAgainButton()},
-                                                        m_findBar,
-                                                        m_filterBar,
-                                                        m_profilePanel,
-                                                        {btnCreateNewFileType, btnHelp, btnAbout}});
+    m_area = std::make_unique<GridArea>(
+        this, GridArea::Parts{strgrd,
+                              lblNotice,
+                              {btnReload, btnStopCounting, m_order->sortAgainButton()},
+                              m_findBar,
+                              m_filterBar,
+                              m_profilePanel,
+                              {btnCreateNewFileType, btnHelp, btnAbout}});
     setUpOpenedFile();
     connectHandlers();
     InitWindow();
@@ -127,7 +128,8 @@ void TfQuorvel::setUpOrder() {
 
 void TfQuorvel::setUpOpenedFile() {
     m_openedFile = std::make_unique<OpenedFile>(
-        OpenedFile::Parts{strgrd, m_model, m_order, m_tools->rowWindow(), btnReload},
+        OpenedFile::Parts{strgrd, m_model, m_order, m_tools->rowWindow(), btnReload,
+                          btnStopCounting},
         [this](const LoadRequest& request, LoadProgress& progress) {
             return loadWithProgress(request, progress);
         });
@@ -139,6 +141,8 @@ void TfQuorvel::setUpOpenedFile() {
             });
     connect(m_openedFile.get(), &OpenedFile::outdated, this,
             [this] { showNotice(m_model->file().get()); });
+    connect(m_openedFile.get(), &OpenedFile::countEnded, this,
+            [this] { showRecordCount(m_model->file().get()); });
 }
 
 void TfQuorvel::connectHandlers() {
@@ -153,6 +157,8 @@ void TfQuorvel::connectHandlers() {
     bind(btnHelp, &QPushButton::clicked, &TfQuorvel::btnHelpClick);
     bind(btnAbout, &QPushButton::clicked, &TfQuorvel::btnAboutClick);
     bind(btnReload, &QPushButton::clicked, &TfQuorvel::btnReloadClick);
+    connect(btnStopCounting, &QPushButton::clicked, this,
+            [this] { runHandler([this] { m_openedFile->cancelCounting(); }); });
     bind(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated,
          &TfQuorvel::btnReloadClick);
 }
@@ -397,16 +403,19 @@ bool TfQuorvel::LoadDataFile() {
     // A search through the file shown would keep it in memory beside the next one.
     m_tools->stopSearch();
     m_openedFile->releaseIfLarge(largeFileSize);
-    std::shared_ptr<const DataFile> file;
+    FirstRows rows;
     try {
-        LoadProgress progress;
+        auto progress = std::make_shared<LoadProgress>();
         if (loadObserver)
-            loadObserver(request, progress);
-        file = loadWithProgress(request, progress);
+            loadObserver(request, *progress);
+        rows = loadFirstRows(
+            this, QStringLiteral("Opening %1 ...").arg(QFileInfo(request.path).fileName()), request,
+            progress);
     } catch (...) {
         restoreReleasedFile();
         throw;
     }
+    const std::shared_ptr<const DataFile> file = rows.file;
     if (!file) {
         restoreReleasedFile();
         return false;
@@ -415,7 +424,8 @@ bool TfQuorvel::LoadDataFile() {
     // records has none to cut, and opens empty.
     if (FileTypeName.isEmpty() && file->lineCount() > 0)
         showMessage(MessageKind::Error, QString::fromLatin1(QuorvelConst::kNoFileTypeSelected));
-    m_openedFile->show(file, request, NumberOfColumns);
+    // A large file's first rows are shown at once, the rest as it is counted.
+    m_openedFile->showFirst(std::move(rows), request, NumberOfColumns);
     m_order->setNumberFormat(m_split.numbers);
     showRecordCount(file.get());
     showHeaderCaptions(*file);
@@ -446,6 +456,9 @@ void TfQuorvel::showRecordCount(const DataFile* file) {
         lblRecCount->setText(QString::fromLatin1(QuorvelConst::kFilteredRowsFormat)
                                  .arg(qulonglong(m_model->shownRowCount()))
                                  .arg(qulonglong(file->lineCount())));
+    else if (file && m_openedFile->counting())
+        lblRecCount->setText(
+            QString::fromLatin1(QuorvelConst::kRowsSoFarFormat).arg(qulonglong(file->lineCount())));
     else
         lblRecCount->setText(file ? QuorvelConst::rowsText(file->lineCount())
                                   : QString::fromLatin1(QuorvelConst::kNoRecords));
@@ -458,6 +471,12 @@ void TfQuorvel::showNotice(const DataFile* file) {
         file ? QuorvelConst::loadNotice(file->notes(), file->lineCount(), NumberOfColumns,
                                         FileTypeName.isEmpty() ? QString() : CurrentDelimiter)
              : QString();
+    // What is said of the records counted so far may not hold for the whole file.
+    if (file && m_openedFile->counting())
+        notice = QString::fromLatin1(QuorvelConst::kCountingNotice);
+    else if (file && m_openedFile->cutShort())
+        notice =
+            (QString::fromLatin1(QuorvelConst::kCountCutShortNotice) + u' ' + notice).trimmed();
     if (file && m_openedFile->change())
         notice = (QuorvelConst::outdatedNotice(*m_openedFile->change()) + u' ' + notice).trimmed();
     if (const std::size_t leftOut = file ? m_order->recordsLeftOut() : 0)
@@ -465,7 +484,7 @@ void TfQuorvel::showNotice(const DataFile* file) {
     if (const std::size_t unsorted = file ? m_order->recordsUnsorted() : 0)
         notice = (notice + u' ' + QuorvelConst::unsortedNotice(unsorted)).trimmed();
     // A guessed type is news, not a fault: the notice is red only with a fault.
-    const bool warning = !notice.isEmpty();
+    const bool warning = !notice.isEmpty() && !m_openedFile->counting();
     if (file && m_guess)
         notice = (QString::fromLatin1(QuorvelConst::kGuessedTypeNotice) + u' ' + notice).trimmed();
     lblNotice->setText(notice);

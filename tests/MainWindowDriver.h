@@ -34,10 +34,16 @@ namespace MainWindowDriver {
     return true;
 }
 
-// Clicks "Open a Specific File" and answers the open dialog with path.
-inline void openFile(TfQuorvel& window, TestEnvironment& env, const QString& path) {
+// Clicks "Open a Specific File" and answers the open dialog with path. A large
+// file shows its first rows while the rest is counted: unless firstRows, this
+// waits until it is all counted, as a user who waits a moment finds it.
+inline void openFile(TfQuorvel& window, TestEnvironment& env, const QString& path,
+                     bool firstRows = false) {
     env.openAnswers.append(path);
     QTest::mouseClick(window.btnOpenFile, Qt::LeftButton);
+    // A count that does not end shows in the test's own checks of the rows.
+    if (!firstRows)
+        (void)QTest::qWaitFor([&window] { return window.btnStopCounting->isHidden(); }, 60000);
 }
 
 // The cells of the grid's row r as they are shown.

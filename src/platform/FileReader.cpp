@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +44,10 @@ FileReader::FileReader(const QString& path) : m_path(path) {
         throw PlatformError::cannotOpen(path, systemReason(error));
     }
     m_opened = identityOf(info);
+}
+
+FileReader::FileReader(const QString& path, std::uint64_t mostBytes) : FileReader(path) {
+    m_opened.size = std::min(m_opened.size, mostBytes);
 }
 
 FileReader::~FileReader() {

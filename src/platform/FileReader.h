@@ -33,6 +33,9 @@ public:
     // Throws PlatformError "Cannot open file ..." when the path is no regular file
     // that can be read.
     explicit FileReader(const QString& path);
+    // The same, the file taken as ending after its first mostBytes bytes where it
+    // is longer: what a load of its first piece reads (opened().size says so).
+    FileReader(const QString& path, std::uint64_t mostBytes);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;

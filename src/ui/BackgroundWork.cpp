@@ -26,11 +26,18 @@ void startOnWorkPool(std::function<void()> run) {
 }
 
 void waitWithProgress(QWidget* parent, const QString& label, LoadProgress& progress,
-                      const std::function<bool()>& ready) {
+                      const std::function<bool(std::chrono::milliseconds wait)>& ready) {
+    using namespace std::chrono_literals;
     constexpr qint64 kShowProgressAfterMs = 500;
+    constexpr qint64 kQuickRepaintsMs = 100;
     QElapsedTimer clock;
     clock.start();
-    if (ready())
+    // What the window has to repaint (where a dialog just closed) is painted
+    // before the first wait, and then every 10 ms for a while: the system's word
+    // that a part of the window is to be painted may come a little later.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto nextWait = [&clock] { return clock.elapsed() < kQuickRepaintsMs ? 10ms : 100ms; };
+    if (ready(nextWait()))
         return;
     QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 100, parent);
     dialog.setWindowTitle(parent->window()->windowTitle());
@@ -44,7 +51,7 @@ void waitWithProgress(QWidget* parent, const QString& label, LoadProgress& progr
                      [&progress] { progress.cancel(); });
     // Both cores may be busy: the dialog is brought up to date ten times a second,
     // in whole percents, so that painting it takes little from them.
-    while (!ready()) {
+    while (!ready(nextWait())) {
         if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs)
             dialog.show();
         dialog.setValue(progress.permille() / 10);

@@ -55,22 +55,23 @@ template <class Work> auto startWatchedWork(Work work) -> QFuture<std::invoke_re
     return future;
 }
 
-// Waits until ready() says the work is done, the window taking no clicks or keys
-// meanwhile. Once the work has taken half a second a window-modal progress dialog
-// shows label and how far progress is, and its Cancel button cancels progress.
-// ready() is asked about ten times a second and may wait that long itself.
+// Waits until ready(wait) says the work is done, the window taking no clicks or
+// keys meanwhile. Once the work has taken half a second a window-modal progress
+// dialog shows label and how far progress is, and its Cancel button cancels
+// progress. ready(wait) may wait that long for the work itself; between its
+// calls the window repaints, every 10 ms at first (a dialog closed right before,
+// such as the open dialog, does not stay on screen), ten times a second later.
 void waitWithProgress(QWidget* parent, const QString& label, LoadProgress& progress,
-                      const std::function<bool()>& ready);
+                      const std::function<bool(std::chrono::milliseconds wait)>& ready);
 
 // Runs work through startWork and waits for it as waitWithProgress does; returns
 // what work returned, or throws what it threw.
 template <class Work>
 auto runWithProgress(QWidget* parent, const QString& label, LoadProgress& progress, Work work) {
-    using namespace std::chrono_literals;
     auto pending = startWork(std::move(work));
     try {
-        waitWithProgress(parent, label, progress, [&pending] {
-            return pending.wait_for(100ms) == std::future_status::ready;
+        waitWithProgress(parent, label, progress, [&pending](std::chrono::milliseconds wait) {
+            return pending.wait_for(wait) == std::future_status::ready;
         });
     } catch (...) {
         // Work may hold references to the caller's objects: it ends before they do.

@@ -304,6 +304,9 @@ void GridTools::cancelSearch() {
 void GridTools::stopSearch() {
     cancelSearch();
     m_search.waitForFinished();
+    // Another file is shown next: the search's end, told once the window takes
+    // events again, says nothing of rows no longer shown.
+    m_running.reset();
 }
 
 void GridTools::searchFinished() {

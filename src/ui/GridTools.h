@@ -66,7 +66,8 @@ public:
     void find(SearchDirection direction);
     bool searching() const { return m_search.isRunning(); }
     void cancelSearch();
-    // Cancels a search and waits for it to stop, so that it lets go of its file.
+    // Cancels a search and waits for it to stop, so that it lets go of its file,
+    // before another file is shown: its end leaves the find bar's status empty.
     void stopSearch();
 
     // Asks for a row number and makes that row current.

@@ -65,7 +65,8 @@ std::shared_ptr<const DataFile> dataFileOf(Scanned s, std::shared_ptr<const File
 
 std::shared_ptr<const DataFile> loadDataFile(const LoadRequest& request, LoadProgress* progress) {
     const QString& path = request.path;
-    auto file = std::make_shared<const FileReader>(path);
+    auto file = request.textLimit ? std::make_shared<const FileReader>(path, request.textLimit)
+                                  : std::make_shared<const FileReader>(path);
     const int columns = std::max(1, request.measuredColumns);
     Scanned s(columns);
     s.notes.fileSize = std::size_t(file->opened().size);

@@ -42,6 +42,11 @@ struct LoadRequest {
     std::size_t readBlock = std::size_t(64) << 10;
     // Below this size one thread does all the work: a second costs more than it saves.
     std::size_t parallelThreshold = std::size_t(1) << 20;
+    // The first piece of a large file, whose records are shown while the rest is
+    // scanned (loadFirstPiece); tests make it tiny.
+    std::size_t firstPiece = std::size_t(1) << 20;
+    // Nonzero: the file is read as though it ended after this many bytes.
+    std::size_t textLimit = 0;
     // Called once the file's size has been taken, before it is read; tests change
     // the file there.
     std::function<void()> sizeTaken;
