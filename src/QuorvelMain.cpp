@@ -1,4 +1,4 @@
-// The main window (about 570 lines): the type box, the four ways a file is
+// The main window (about 590 lines): the type box, the four ways a file is
 // opened (all through openDataFile) and what is said beside the grid belong to
 // the window itself; what stands apart from it lives in src/ui (OpenedFile,
 // RecentFiles, FileDrops, GridArea, GridTools, GridOrder, ColumnFit, ColumnProfiler).

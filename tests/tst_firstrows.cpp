@@ -35,6 +35,8 @@ struct Split {
     QString commentPrefix;
     bool blankLinesAreRecords = true;
     int fields = 0;
+    int skipLines = 0;
+    int footerLines = 0;
 };
 
 LoadRequest requestFor(const QString& path, const Split& split, std::size_t firstPiece) {
@@ -44,6 +46,8 @@ LoadRequest requestFor(const QString& path, const Split& split, std::size_t firs
     request.commentPrefix = split.commentPrefix;
     request.blankLinesAreRecords = split.blankLinesAreRecords;
     request.fields = split.fields;
+    request.skipLines = split.skipLines;
+    request.footerLines = split.footerLines;
     request.firstPiece = firstPiece;
     request.readChunk = 7; // the pieces' seams everywhere
     return request;
@@ -98,6 +102,11 @@ private slots:
             << QByteArray("0,a,b\n") + "1,\"" + QByteArray("x\n").repeated(60) + "\",c\n" +
                    QByteArray("2,d,e\n").repeated(40)
             << true << false << "" << true;
+        // Cut among the breaks of a quoted field that closes further on, the
+        // piece ends inside quotes, which no stray quote tells.
+        QTest::newRow("quoted, the piece ends inside quotes")
+            << "\n\"a,\r" + QByteArray(30, '\r') + "b\"\r,x,y\n" + plain.repeated(8) << true
+            << false << "" << true;
         QTest::newRow("quoted, a stray quote further on")
             << plain.repeated(6) + "4,\"open,x\n" + plain.repeated(6) << true << false << ""
             << true;
@@ -150,6 +159,41 @@ private slots:
                                              whole->cells(r, 3).join(u'|'))));
         }
         QCOMPARE(given > 0, shownFirst);
+    }
+
+    // Lines skipped before the header are left out of the piece as of the
+    // whole; footer lines lie at the file's end, not the piece's, so a type
+    // with them waits for the whole load.
+    void linesLeftOutAroundTheTable_data() {
+        QTest::addColumn<int>("footer");
+        QTest::newRow("lines skipped") << 0;
+        QTest::newRow("lines skipped and footer lines") << 2;
+    }
+    void linesLeftOutAroundTheTable() {
+        QFETCH(int, footer);
+        TestEnvironment env;
+        const QByteArray bytes = "Title\r\n2024-05-01\r\nn,name,size\r\n" +
+                                 QByteArray("1,alpha,x\r\n22,bravo,yy\r\n").repeated(12) +
+                                 "Total,24\r\nend\r\n";
+        const QString path = env.writeFile("data.csv", bytes);
+        Split split;
+        split.headerLine = true;
+        split.skipLines = 2;
+        split.footerLines = footer;
+        const auto whole = loadDataFile(requestFor(path, split, 0));
+        QVERIFY(whole);
+        QCOMPARE(whole->headerCells(3), QStringList({"n", "name", "size"}));
+        int given = 0;
+        for (std::size_t piece = 40; piece * 4 < std::size_t(bytes.size()); piece += 7) {
+            const auto first = loadFirstPiece(requestFor(path, split, piece));
+            if (!first)
+                continue;
+            ++given;
+            QCOMPARE(first->headerCells(3), whole->headerCells(3));
+            for (std::size_t r = 0; r < first->lineCount(); ++r)
+                QCOMPARE(first->cells(r, 3), whole->cells(r, 3));
+        }
+        QCOMPARE(given > 0, footer == 0);
     }
 
     // A file no larger than four pieces loads whole at once.

@@ -1,6 +1,7 @@
 #include "core/load/FirstPiece.h"
 
 #include "core/file/TextSource.h"
+#include "core/split/Quoting.h"
 #include "platform/FileReader.h"
 #include "platform/TextCodec.h"
 
@@ -31,6 +32,17 @@ std::optional<std::size_t> pieceEnd(const std::vector<char>& piece) {
     return std::nullopt;
 }
 
+// Whether quoted text may run on past the piece's end: an odd number of quotes
+// before it (each quote the piece reads properly opens, closes or doubles), or
+// a delimiter holding the quote, which makes their count say nothing.
+bool endsInsideQuotes(const LoadRequest& request, const std::vector<char>& piece, std::size_t end) {
+    if (!request.quoted)
+        return false;
+    if (request.delimiter.contains(QLatin1Char(Quoting::kQuote)))
+        return true;
+    return std::count(piece.begin(), piece.begin() + std::ptrdiff_t(end), Quoting::kQuote) % 2 != 0;
+}
+
 } // namespace
 
 std::shared_ptr<const DataFile> loadFirstPiece(const LoadRequest& request, LoadProgress* progress) {
@@ -47,7 +59,7 @@ std::shared_ptr<const DataFile> loadFirstPiece(const LoadRequest& request, LoadP
         return nullptr; // the whole load says why
     piece.resize(std::size_t(read));
     const std::optional<std::size_t> end = pieceEnd(piece);
-    if (!end)
+    if (!end || endsInsideQuotes(request, piece, *end))
         return nullptr;
     LoadRequest first = request;
     first.textLimit = *end;
