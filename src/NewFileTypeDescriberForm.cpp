@@ -7,6 +7,7 @@
 #include "ui/DelimiterChoice.h"
 #include "ui/Dialogs.h"
 #include "ui/ElementsBeyond.h"
+#include "ui/LinesAndQuotesDialog.h"
 #include "ui/NumberFormatChoice.h"
 #include "ui/Pictures.h"
 #include "ui/ReadableColour.h"
@@ -135,10 +136,13 @@ void TfNewFileTypeDescriber::ArrangeControls() {
     flowRow({Label1, edtFileTypeName}, kGap);
     flowRow({Label2, edtDelimiterChar, btnSaveChanges}, kGap);
     flowRow({Label3, edtNumElements, btnCreateList, btnClose}, kGap);
-    flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix}, kGap);
+    flowRow({chkQuoted, chkHeaderLine, chkComments, edtCommentPrefix, btnLinesAndQuotes}, kGap);
     flowRow({chkBlankLines, lblDecimal, cmbxDecimal, lblThousands, cmbxThousands}, kGap);
     flowRow({btnDescribeFromSample, lblListedTypes, cmbxListedTypes, btnEditType, btnDeleteType},
             kGap);
+    // The buttons at the right stand in one column.
+    btnLinesAndQuotes->move(std::max(btnLinesAndQuotes->x(), btnClose->x()),
+                            btnLinesAndQuotes->y());
 
     const int down = Bevel1->y() - kDesignedDividerTop;
     int previousRight = -1;
@@ -195,6 +199,7 @@ void TfNewFileTypeDescriber::connectHandlers() {
     bind(btnDescribeFromSample, &TfNewFileTypeDescriber::btnDescribeFromSampleClick);
     bind(btnEditType, &TfNewFileTypeDescriber::btnEditTypeClick);
     bind(btnDeleteType, &TfNewFileTypeDescriber::btnDeleteTypeClick);
+    bind(btnLinesAndQuotes, &TfNewFileTypeDescriber::btnLinesAndQuotesClick);
     // Closing asks first, as the title bar's close box does.
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(chkComments, &QCheckBox::toggled, this, [this](bool on) {
@@ -512,6 +517,13 @@ void TfNewFileTypeDescriber::btnDeleteTypeClick() {
     TypeStore::deleteType(name);
     if (TypeStore::sameTypeName(NormalizeTypeName(name), NormalizeTypeName(m_ownName)))
         m_ownName.clear();
+}
+
+// The lines around the table are kept with the rest of the description shown
+// until it is saved.
+void TfNewFileTypeDescriber::btnLinesAndQuotesClick() {
+    if (const auto changed = LinesAndQuotesDialog::ask(this, Description()))
+        m_shown = *changed;
 }
 
 void TfNewFileTypeDescriber::FormCloseQuery(bool& canClose) {

@@ -83,6 +83,7 @@ public:
     void btnDescribeFromSampleClick();
     void btnEditTypeClick();
     void btnDeleteTypeClick();
+    void btnLinesAndQuotesClick();
     void FormCloseQuery(bool& canClose);
     void FillListedTypes();
 

@@ -183,8 +183,9 @@ private slots:
         // The newer controls come after the designed ones; the comment box is
         // disabled until chosen, Edit and Delete until a type is listed.
         expected << d.btnSaveChanges << d.btnClose << d.chkQuoted << d.chkHeaderLine
-                 << d.chkComments << d.chkBlankLines << d.cmbxDecimal << d.cmbxThousands
-                 << d.btnDescribeFromSample << d.cmbxListedTypes << d.edtFileTypeName;
+                 << d.chkComments << d.btnLinesAndQuotes << d.chkBlankLines << d.cmbxDecimal
+                 << d.cmbxThousands << d.btnDescribeFromSample << d.cmbxListedTypes
+                 << d.edtFileTypeName;
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);

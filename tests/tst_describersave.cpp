@@ -3,6 +3,7 @@
 // deleting listed types are in tst_describeredit.
 
 #include "DescriberDriver.h"
+#include "ui/LinesAndQuotesDialog.h"
 
 using namespace DescriberDriver;
 
@@ -344,6 +345,54 @@ private slots:
         expected.footerLines = 1;
         QCOMPARE(TypeStore::readTypeDescription("Prices"), expected);
         QCOMPARE(TypeStore::readCaptions("Prices", 2), QStringList({"Item", "Price"}));
+    }
+
+    // "Lines & Quotes..." shows the lines of the type being edited and changes
+    // them; Cancel changes nothing; the header's lines wait for a header.
+    void linesAroundTheTableAreChangedInTheirWindow() {
+        TestEnvironment env;
+        env.writeTypeList("Prices\r\n");
+        env.writeDescription("Prices", "[General]\r\nNumCols=2\r\nDelimiter=;\r\nHeaderLine=1\r\n"
+                                       "SkipLines=2\r\nHeaderLines=3\r\nFooterLines=1\r\n");
+        TfNewFileTypeDescriber d;
+        QVERIFY(showAndWaitActive(d));
+        d.cmbxListedTypes->setCurrentIndex(d.cmbxListedTypes->findText("Prices"));
+        QTest::mouseClick(d.btnEditType, Qt::LeftButton);
+        const auto reset = qScopeGuard([] { LinesAndQuotesDialog::hook = nullptr; });
+
+        QList<int> shown;
+        bool headerOn = false;
+        LinesAndQuotesDialog::hook = [&](LinesAndQuotesDialog& dialog) {
+            shown = {dialog.skipLinesBox()->value(), dialog.headerLinesBox()->value(),
+                     dialog.footerLinesBox()->value()};
+            headerOn = dialog.headerLinesBox()->isEnabled();
+            dialog.skipLinesBox()->setValue(9);
+            return false;
+        };
+        QTest::mouseClick(d.btnLinesAndQuotes, Qt::LeftButton);
+        QCOMPARE(shown, QList<int>({2, 3, 1}));
+        QVERIFY(headerOn);
+
+        LinesAndQuotesDialog::hook = [&](LinesAndQuotesDialog& dialog) {
+            shown = {dialog.skipLinesBox()->value(), dialog.headerLinesBox()->value(),
+                     dialog.footerLinesBox()->value()};
+            headerOn = dialog.headerLinesBox()->isEnabled();
+            dialog.skipLinesBox()->setValue(1);
+            dialog.footerLinesBox()->setValue(0);
+            return true;
+        };
+        QTest::mouseClick(d.chkHeaderLine, Qt::LeftButton);
+        QTest::mouseClick(d.btnLinesAndQuotes, Qt::LeftButton);
+        QCOMPARE(shown, QList<int>({2, 3, 1}));
+        QVERIFY(!headerOn);
+        QTest::mouseClick(d.chkHeaderLine, Qt::LeftButton);
+        QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
+
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(2, ";");
+        expected.headerLine = true;
+        expected.skipLines = 1;
+        expected.headerLines = 3;
+        QCOMPARE(TypeStore::readTypeDescription("Prices"), expected);
     }
 
     void describesFromASampleFile_data() {

@@ -165,8 +165,6 @@ const QString kSkipBlankLines = QStringLiteral("SkipBlankLines");
 const QString kSkipLines = QStringLiteral("SkipLines");
 const QString kHeaderLines = QStringLiteral("HeaderLines");
 const QString kFooterLines = QStringLiteral("FooterLines");
-// The most lines a type may skip at either end or take as its header.
-constexpr int kMostLines = 1'000'000;
 const QString kDecimalSeparator = QStringLiteral("DecimalSeparator");
 const QString kThousandsSeparator = QStringLiteral("ThousandsSeparator");
 

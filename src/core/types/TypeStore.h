@@ -21,6 +21,8 @@ inline constexpr char kDefaultCaption[] = "?";
 // The most columns a type gives the grid; a hand-edited "NumCols" beyond it is
 // taken as this many.
 inline constexpr int kMostColumns = 4096;
+// The most lines a type may skip at either end or take as its header.
+inline constexpr int kMostLines = 1'000'000;
 
 // The type list in use: "FileTypes.txt" in the working directory where one
 // exists (a portable arrangement, and the lists of earlier versions) and is not
