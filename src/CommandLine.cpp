@@ -55,7 +55,8 @@ ExportOptions addExportOptions(QCommandLineParser& parser) {
         option("match-case", "With --filter: letter case must match."),
         option("sort",
                "With --export: the rows sorted by COLUMN (a caption or a\n"
-               "number), :desc for highest first.",
+               "number), :desc for highest first; given again, each next\n"
+               "one orders the rows the ones before leave equal.",
                "COLUMN[:desc]"),
         option("no-captions", "With --export: no first row of captions."),
     };
@@ -81,7 +82,7 @@ QString takeExport(const QCommandLineParser& parser, const ExportOptions& o, Com
     e.filter = parser.value(o.filter);
     e.regularExpression = parser.isSet(o.regex);
     e.matchCase = parser.isSet(o.matchCase);
-    e.sort = parser.value(o.sort);
+    e.sort = parser.values(o.sort);
     e.captions = !parser.isSet(o.noCaptions);
     if (e.to.isEmpty())
         return QStringLiteral("--export needs a file to write, or \"-\".");

@@ -24,7 +24,8 @@ struct CommandLine {
         QString filter; // [COLUMN=]TEXT; empty: no filter
         bool regularExpression = false;
         bool matchCase = false;
-        QString sort; // COLUMN[:desc]; empty: file order
+        // COLUMN[:desc] each, the first the most significant; none: file order.
+        QStringList sort;
         bool captions = true;
     } exporting;
 

@@ -4,7 +4,7 @@
 #include "core/load/DataFileLoader.h"
 #include "core/rows/RowExport.h"
 #include "core/rows/RowFilter.h"
-#include "core/rows/RowSort.h"
+#include "core/rows/MultiSort.h"
 #include "core/types/TypeChoice.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileReader.h"
@@ -51,9 +51,8 @@ RowFilterQuery filterQuery(const CommandLine::Export& e, const QStringList& capt
     return query;
 }
 
-std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const NumberFormat& numbers,
-                                    const QString& sort, const QStringList& captions) {
-    QString name = sort;
+// The key COLUMN[:desc] or COLUMN[:asc] names.
+SortKey sortKeyNamed(QString name, const QStringList& captions) {
     SortDirection direction = SortDirection::Ascending;
     if (name.endsWith(u":desc") || name.endsWith(u":asc")) {
         direction = name.endsWith(u":desc") ? SortDirection::Descending : SortDirection::Ascending;
@@ -62,7 +61,15 @@ std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const Num
     const int column = columnNamed(name, captions);
     if (column < 0)
         throw Failure{2, QStringLiteral("--sort: no column \"%1\"").arg(name)};
-    return sortRows(file, columns, column, direction, numbers);
+    return {column, direction};
+}
+
+std::optional<RowOrder> sortedOrder(const DataFile& file, int columns, const NumberFormat& numbers,
+                                    const QStringList& sort, const QStringList& captions) {
+    std::vector<SortKey> keys;
+    for (const QString& name : sort)
+        keys.push_back(sortKeyNamed(name, captions));
+    return sortRowsBy(file, columns, keys, numbers);
 }
 
 void write(const CommandLine::Export& e, const QString& input, const ExportRows& rows,

@@ -109,6 +109,17 @@ private slots:
         QCOMPARE(run.output, QByteArray("name,age\nBob,7\nAnn,31\n"));
     }
 
+    // --sort given again orders the rows the keys before leave equal.
+    void sortsByEveryKeyGiven() {
+        TestEnvironment env;
+        env.writeFile("scores.csv", "name,team,score\nAnn,b,3\nBob,a,3\nCy,b,10\nDi,a,1\n");
+        const Run run = quorvel(
+            {"--export", "-", "--sort", "team", "--sort", "score:desc", "scores.csv"});
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.output, QByteArray("name,team,score\nBob,a,3\nDi,a,1\nCy,b,10\nAnn,b,3\n"));
+    }
+
     // The type's number format sorts the rows, and blank lines it leaves out are
     // no rows, as in the window.
     void sortsNumbersAsTheTypeWritesThem() {
