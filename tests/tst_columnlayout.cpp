@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace MainWindowDriver;
 using namespace MenuDriver;
@@ -62,9 +64,10 @@ struct LayoutWindow : WindowFixture {
     }
     QHeaderView* header() const { return w.strgrd->horizontalHeader(); }
     ColumnLayout* layout() const { return w.gridTools()->columnLayout(); }
-    QPoint captionCentre(int column) const {
-        return {header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2,
-                header()->height() / 2};
+    QPoint captionCentre(int column, const QHeaderView* captions = nullptr) const {
+        captions = captions ? captions : header();
+        return {captions->sectionViewportPosition(column) + captions->sectionSize(column) / 2,
+                captions->height() / 2};
     }
     // Opens the caption's menu of column with a right click and picks text;
     // false when the menu did not come up or had no such entry enabled.
@@ -88,18 +91,20 @@ struct LayoutWindow : WindowFixture {
         QApplication::setActiveWindow(&w);
         return opened && chosen;
     }
-    // Drags column's caption onto another's, which it takes the place of.
-    void dragCaption(int column, int onto) {
-        QWidget* captions = header()->viewport();
-        const QPoint from = captionCentre(column);
+    // Drags column's caption onto another's, which it takes the place of; on
+    // the grid's captions unless told which.
+    void dragCaption(int column, int onto, QHeaderView* captions = nullptr) {
+        captions = captions ? captions : header();
+        QWidget* sections = captions->viewport();
+        const QPoint from = captionCentre(column, captions);
         // Past the middle of the other caption, in the direction of the move.
-        const int quarter = header()->sectionSize(onto) / 4;
-        const QPoint to = captionCentre(onto) +
-                          QPoint(from.x() < captionCentre(onto).x() ? quarter : -quarter, 0);
-        QTest::mousePress(captions, Qt::LeftButton, {}, from);
+        const QPoint centre = captionCentre(onto, captions);
+        const int quarter = captions->sectionSize(onto) / 4;
+        const QPoint to = centre + QPoint(from.x() < centre.x() ? quarter : -quarter, 0);
+        QTest::mousePress(sections, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 8; ++step)
-            QTest::mouseMove(captions, from + (to - from) * step / 8);
-        QTest::mouseRelease(captions, Qt::LeftButton, {}, to);
+            QTest::mouseMove(sections, from + (to - from) * step / 8);
+        QTest::mouseRelease(sections, Qt::LeftButton, {}, to);
     }
     QStringList shownCaptions() const {
         QStringList out;
@@ -218,6 +223,20 @@ private slots:
         }
         // From Ann's row: Bob's Code, then round to Ann's own Name; never Town.
         QCOMPARE(found, (QList<QList<int>>{{1, 3}, {0, 0}, {1, 3}}));
+
+        // The find bar offers the columns shown, in their order; the one chosen
+        // is searched alone, and stays chosen while it is shown.
+        auto* inColumn = f.w.findBar()->findChild<QComboBox*>();
+        QStringList offered;
+        for (int i = 0; i < inColumn->count(); ++i)
+            offered << inColumn->itemText(i);
+        QCOMPARE(offered, QStringList({"All Columns", "Code", "Name", "Age"}));
+        inColumn->setCurrentIndex(1);
+        QVERIFY(search());
+        QCOMPARE(f.current(), f.model()->index(1, 3));
+        QVERIFY(f.chooseInMenu(0, "&Hide Column")); // Name
+        QCOMPARE(inColumn->currentText(), QString("Code"));
+        QCOMPARE(inColumn->count(), 3);
     }
 
     // The list of every column: boxes hide and show, the filter box narrows the
@@ -346,6 +365,18 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Left);
         QTRY_VERIFY(grid->visualRect(grid->currentIndex()).left() >= frozen->width());
         QCOMPARE(f.current().column(), 2);
+        // Ctrl and the wheel over the frozen cells zoom, as over the others.
+        QWheelEvent wheel(QPointF(5, 5), frozen->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        const int zoom = f.w.gridTools()->zoomPercent();
+        QApplication::sendEvent(frozen->viewport(), &wheel);
+        QVERIFY(f.w.gridTools()->zoomPercent() > zoom);
+        // A frozen caption dragged onto another moves its column among them.
+        f.dragCaption(1, 0, frozen->horizontalHeader());
+        QCOMPARE(f.shownCaptions().mid(0, 2), QStringList({"Town", "Name"}));
+        QCOMPARE(frozen->horizontalHeader()->logicalIndex(0), 1);
+        QCOMPARE(f.layout()->frozenCount(), 2);
         QVERIFY(f.chooseInMenu(0, "&Unfreeze Columns"));
         QVERIFY(!frozen->isVisible());
     }

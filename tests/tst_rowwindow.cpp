@@ -366,17 +366,27 @@ private slots:
     // window has moved away from there since.
     void shiftClickExtendsFromOutsideTheWindow_data() {
         QTest::addColumn<bool>("byRowNumbers");
-        QTest::newRow("row numbers") << true;
-        QTest::newRow("cells") << false;
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("row numbers") << true << false << "r6\t35\tname6";
+        QTest::newRow("cells") << false << false << "35\tname6";
+        // Shown as first, third, second: the block from the first to the third
+        // as they stand leaves the second out.
+        QTest::newRow("cells, a column moved") << false << true << "r6\tname6";
     }
     void shiftClickExtendsFromOutsideTheWindow() {
         QFETCH(bool, byRowNumbers);
+        QFETCH(bool, moved);
+        QFETCH(QString, first);
         GeneratedFile f(kSmallWindow);
         QVERIFY(f.open());
+        if (moved)
+            f.w.strgrd->horizontalHeader()->moveSection(2, 1);
+        const int start = moved ? 0 : 1;
         if (byRowNumbers)
             f.clickRowNumber(5);
         else
-            f.clickCell(5, 1);
+            f.clickCell(5, start);
         f.rowWindow()->scrollBar()->setValue(2000);
         QVERIFY(f.model()->windowStart() > 5);
         const int row = f.w.strgrd->rowAt(0) + 2;
@@ -388,7 +398,7 @@ private slots:
         QCOMPARE(f.currentRow(), shown);
         const QStringList lines = f.copied().split('\n');
         QCOMPARE(lines.size(), shown - 5 + 1);
-        QCOMPARE(lines.first(), byRowNumbers ? QString("r6\t35\tname6") : QString("35\tname6"));
+        QCOMPARE(lines.first(), first);
         QCOMPARE(lines.last().section('\t', -1), "name" + QString::number(shown + 1));
     }
 };

@@ -41,13 +41,13 @@ RowFilterQuery FilterBar::query() const {
     query.matchCase = m_matchCase->isChecked();
     query.regularExpression = m_pattern->isChecked();
     query.wholeCell = m_wholeCell->isChecked();
-    query.column = m_column->currentIndex() - 1;
+    query.column = chosenColumn(m_column);
     return query;
 }
 
 void FilterBar::setQuery(const QString& text, int column) {
     m_text->setText(text);
-    m_column->setCurrentIndex(std::clamp(column + 1, 0, m_column->count() - 1));
+    chooseColumn(m_column, column);
 }
 
 void FilterBar::setQuery(const RowFilterQuery& query) {

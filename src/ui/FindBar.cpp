@@ -33,7 +33,7 @@ FindBar::FindBar(QWidget* parent)
     m_progress->setMaximumWidth(120);
     layOutBar(this, QMargins(0, 4, 0, 0), {label, m_text, m_column, m_next, m_previous, close},
               {m_matchCase, m_wholeCell, m_progress, m_cancel, m_status});
-    setColumns({});
+    setColumns({}, {});
     setBusy(false);
     connect(m_next, &QPushButton::clicked, this,
             [this] { emit findRequested(SearchDirection::Forward); });
@@ -53,29 +53,44 @@ CellQuery FindBar::query() const {
     query.text = m_text->text();
     query.matchCase = m_matchCase->isChecked();
     query.wholeCell = m_wholeCell->isChecked();
-    query.column = m_column->currentIndex() - 1;
+    query.column = chosenColumn(m_column);
     return query;
 }
 
-void offerColumnsIn(QComboBox* box, const QStringList& captions) {
-    const int chosen = box->currentIndex();
+void offerColumnsIn(QComboBox* box, const QStringList& captions, const std::vector<int>& columns) {
+    const int chosen = chosenColumn(box);
     box->clear();
-    box->addItem(QStringLiteral("All Columns"));
+    box->addItem(QStringLiteral("All Columns"), -1);
     // A column without a caption of its own, or with one another column has
     // too, goes by its number.
     QHash<QString, int> uses;
     for (const QString& caption : captions)
         ++uses[caption];
-    for (int c = 0; c < captions.size(); ++c) {
-        const QString& caption = captions[c];
+    const auto offer = [&](int c) {
+        const QString caption = captions.value(c);
         if (caption.isEmpty())
-            box->addItem(QStringLiteral("Column %1").arg(c + 1));
+            box->addItem(QStringLiteral("Column %1").arg(c + 1), c);
         else if (uses.value(caption) > 1)
-            box->addItem(QStringLiteral("Column %1: %2").arg(c + 1).arg(caption));
+            box->addItem(QStringLiteral("Column %1: %2").arg(c + 1).arg(caption), c);
         else
-            box->addItem(caption);
+            box->addItem(caption, c);
+    };
+    if (columns.empty()) {
+        for (int c = 0; c < captions.size(); ++c)
+            offer(c);
+    } else {
+        for (const int c : columns)
+            offer(c);
     }
-    box->setCurrentIndex(chosen < box->count() ? std::max(0, chosen) : 0);
+    chooseColumn(box, chosen);
+}
+
+int chosenColumn(const QComboBox* box) {
+    return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
+}
+
+void chooseColumn(QComboBox* box, int column) {
+    box->setCurrentIndex(std::max(0, box->findData(column)));
 }
 
 void layOutBar(QWidget* bar, const QMargins& margins, const QList<QWidget*>& first,
@@ -99,8 +114,8 @@ void useColumnBox(QComboBox* box) {
     box->setMinimumContentsLength(12);
 }
 
-void FindBar::setColumns(const QStringList& captions) {
-    offerColumnsIn(m_column, captions);
+void FindBar::setColumns(const QStringList& captions, const std::vector<int>& columns) {
+    offerColumnsIn(m_column, captions, columns);
 }
 
 void FindBar::open() {

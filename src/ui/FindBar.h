@@ -4,6 +4,7 @@
 
 #include <QMargins>
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -12,9 +13,15 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-// Fills box with "All Columns" and a choice for each caption ("Column n" for an
-// empty one), keeping the choice made where it can.
-void offerColumnsIn(QComboBox* box, const QStringList& captions);
+// Fills box with "All Columns" and a choice for each of columns (all of them
+// when empty), by its caption ("Column n" for an empty one), in that order,
+// keeping the column chosen where it is still offered.
+void offerColumnsIn(QComboBox* box, const QStringList& captions,
+                    const std::vector<int>& columns = {});
+// The column chosen in such a box; -1 for "All Columns".
+int chosenColumn(const QComboBox* box);
+// Chooses column in such a box, or "All Columns" where it is not offered.
+void chooseColumn(QComboBox* box, int column);
 // Makes box a bar's column choice, as wide as a short caption needs.
 void useColumnBox(QComboBox* box);
 // Lays a bar out in two rows, so that every choice has its room at the window's
@@ -34,8 +41,9 @@ public:
     explicit FindBar(QWidget* parent = nullptr);
 
     CellQuery query() const;
-    // The columns offered besides "All Columns", by their captions.
-    void setColumns(const QStringList& captions);
+    // The columns offered besides "All Columns", by their captions, in the
+    // order given.
+    void setColumns(const QStringList& captions, const std::vector<int>& columns);
 
     // Shows the bar with its text selected, ready for typing.
     void open();

@@ -53,6 +53,12 @@ FrozenColumns::FrozenColumns(QTableView* grid, ColumnLayout* layout)
     QObject::disconnect(own, &QHeaderView::sectionHandleDoubleClicked, m_view, nullptr);
     connect(own, &QHeaderView::sectionHandleDoubleClicked, gridCaptions,
             &QHeaderView::sectionHandleDoubleClicked);
+    // A caption dragged here moves the grid's column among the frozen ones.
+    own->setSectionsMovable(true);
+    connect(own, &QHeaderView::sectionMoved, this, [this](int column, int, int place) {
+        if (!m_syncing)
+            moveAmongFrozen(column, place);
+    });
     // A width set here is the grid's.
     connect(own, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_syncing)
@@ -137,6 +143,17 @@ void FrozenColumns::showFrozenColumns() {
     own->setFixedHeight(m_grid->horizontalHeader()->height());
     const QHeaderView* gridCaptions = m_grid->horizontalHeader();
     own->setSortIndicator(gridCaptions->sortIndicatorSection(), gridCaptions->sortIndicatorOrder());
+}
+
+void FrozenColumns::moveAmongFrozen(int column, int place) {
+    const std::vector<int> shown = m_layout->shownColumns();
+    if (place < 0 || place >= std::min(m_layout->frozenCount(), int(shown.size()))) {
+        follow();
+        return;
+    }
+    QHeaderView* gridCaptions = m_grid->horizontalHeader();
+    gridCaptions->moveSection(gridCaptions->visualIndex(column),
+                              gridCaptions->visualIndex(shown[std::size_t(place)]));
 }
 
 void FrozenColumns::placeView() {

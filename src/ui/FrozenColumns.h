@@ -31,6 +31,9 @@ protected:
 private:
     void showFrozenColumns();
     void placeView();
+    // Moves column, dragged among the frozen captions, to the frozen place
+    // place in the grid; a drop past them puts the view back as it was.
+    void moveAmongFrozen(int column, int place);
     // Scrolls the grid so that its current cell is not under the view.
     void uncoverCurrent();
 

@@ -55,14 +55,15 @@ GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
     : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_model(model),
       m_layout(new ColumnLayout(grid, model)), m_rows(new RowWindow(grid, model, m_layout)),
       m_captionMenu(new CaptionMenu(grid->horizontalHeader())),
-      m_frozen(new FrozenColumns(grid, m_layout)), m_findBar(findBar),
-      m_zoomStep(kDesignedZoomStep) {
+      m_frozen(new FrozenColumns(grid, m_layout)), m_frozenViewport(m_frozen->view()->viewport()),
+      m_findBar(findBar), m_zoomStep(kDesignedZoomStep) {
     m_layout->offerIn(m_captionMenu);
     m_captionMenu->attach(m_frozen->captions());
     createActions();
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_grid->installEventFilter(this);
     m_viewport->installEventFilter(this);
+    m_frozenViewport->installEventFilter(this);
     connect(&m_search, &QFutureWatcher<SearchOutcome>::finished, this, &GridTools::searchFinished);
     m_searchProgress.setInterval(100);
     connect(&m_searchProgress, &QTimer::timeout, this, [this] {
@@ -86,6 +87,7 @@ GridTools::GridTools(QTableView* grid, GridModel* model, FindBar* findBar)
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridTools::offerColumns);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &GridTools::offerColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerColumns);
+    connect(m_layout, &ColumnLayout::changed, this, &GridTools::offerColumns);
     offerColumns();
     // A file is shown through a reset, and let go of with the rows cleared.
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridTools::offerExport);
@@ -418,7 +420,8 @@ void GridTools::setZoomStep(int step) {
 }
 
 void GridTools::offerColumns() {
-    m_findBar->setColumns(m_model->captions());
+    // Find goes through the columns as shown: hidden ones are not offered.
+    m_findBar->setColumns(m_model->captions(), m_layout->shownColumns());
 }
 
 bool GridTools::eventFilter(QObject* watched, QEvent* event) {
@@ -430,7 +433,7 @@ bool GridTools::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // Events come here while the grid is taken down too: only pointers are compared.
-    if (watched == m_viewport && event->type() == QEvent::Wheel) {
+    if ((watched == m_viewport || watched == m_frozenViewport) && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // A step of the wheel is 120; touch pads send smaller pieces.

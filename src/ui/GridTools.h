@@ -114,6 +114,8 @@ private:
     RowWindow* m_rows;
     CaptionMenu* m_captionMenu;
     FrozenColumns* m_frozen;
+    // The frozen columns' cells, where the wheel zooms as over the grid's.
+    QWidget* m_frozenViewport;
     FindBar* m_findBar;
     QAction* m_copy = nullptr;
     QAction* m_copyWithCaptions = nullptr;

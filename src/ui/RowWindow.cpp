@@ -182,10 +182,29 @@ bool RowWindow::pressOnCells(const QMouseEvent& press) {
         return false;
     const CellPosition from = *m_parkedCurrent;
     const CellPosition to{m_model->shownRow(target.row()), target.column()};
-    selectOnly({std::min(from.row, to.row), std::max(from.row, to.row),
-                std::min(from.column, to.column), std::max(from.column, to.column)},
+    selectOnly(blockBetween(std::min(from.row, to.row), std::max(from.row, to.row), from.column,
+                            to.column),
                to);
     return true;
+}
+
+std::vector<RowWindow::Rectangle> RowWindow::blockBetween(std::size_t top, std::size_t bottom,
+                                                          int from, int to) const {
+    const std::vector<int> shown = m_layout->shownColumns();
+    const int a = m_layout->shownPlace(from);
+    const int b = m_layout->shownPlace(to);
+    if (a < 0 || b < 0)
+        return {{top, bottom, std::min(from, to), std::max(from, to)}};
+    std::vector<int> columns(shown.begin() + std::min(a, b), shown.begin() + std::max(a, b) + 1);
+    std::sort(columns.begin(), columns.end());
+    std::vector<Rectangle> rectangles;
+    for (const int column : columns) {
+        if (!rectangles.empty() && rectangles.back().right + 1 == column)
+            rectangles.back().right = column;
+        else
+            rectangles.push_back({top, bottom, column, column});
+    }
+    return rectangles;
 }
 
 // The view extends a choice of rows by their numbers from a window row: once the
@@ -203,13 +222,13 @@ bool RowWindow::pressOnRowNumbers(const QMouseEvent& press) {
     if (m_rowAnchorWindow == m_model->windowStart())
         return false;
     const int column = std::max(0, m_grid->horizontalHeader()->logicalIndexAt(0));
-    selectOnly({std::min(*m_rowAnchor, shown), std::max(*m_rowAnchor, shown), 0,
-                m_model->columnCount() - 1},
+    selectOnly({{std::min(*m_rowAnchor, shown), std::max(*m_rowAnchor, shown), 0,
+                 m_model->columnCount() - 1}},
                {shown, column});
     return true;
 }
 
-void RowWindow::selectOnly(const Rectangle& rectangle, CellPosition cell) {
+void RowWindow::selectOnly(const std::vector<Rectangle>& rectangles, CellPosition cell) {
     const QScopedValueRollback moving(m_moving, true);
     QItemSelectionModel* selectionModel = m_grid->selectionModel();
     selectionModel->clearSelection();
@@ -220,7 +239,7 @@ void RowWindow::selectOnly(const Rectangle& rectangle, CellPosition cell) {
                                         QItemSelectionModel::NoUpdate);
     else
         m_parkedCurrent = cell;
-    select({rectangle});
+    select(rectangles);
 }
 
 void RowWindow::viewScrolled() {

@@ -64,7 +64,11 @@ private:
     bool pressOnCells(const QMouseEvent& press);
     bool pressOnRowNumbers(const QMouseEvent& press);
     // Selects rectangle alone and makes cell current.
-    void selectOnly(const Rectangle& rectangle, CellPosition cell);
+    void selectOnly(const std::vector<Rectangle>& rectangles, CellPosition cell);
+    // Rows top to bottom of the columns that stand from one column to another as
+    // shown, which may lie apart in the file: a rectangle for each run of them.
+    std::vector<Rectangle> blockBetween(std::size_t top, std::size_t bottom, int from,
+                                        int to) const;
     void viewScrolled();
     void barMoved(int value);
     void updateBar();
