@@ -372,6 +372,21 @@ private slots:
         const int zoom = f.w.gridTools()->zoomPercent();
         QApplication::sendEvent(frozen->viewport(), &wheel);
         QVERIFY(f.w.gridTools()->zoomPercent() > zoom);
+        // A selection dragged from a frozen cell out over the others takes them in.
+        const int row = frozen->rowAt(frozen->rowHeight(0) / 2) + 1;
+        QWidget* cells = frozen->viewport();
+        const QPoint press(grid->columnWidth(0) / 2, frozen->rowViewportPosition(row) + 2);
+        const QPoint over = cells->mapFromGlobal(
+            grid->viewport()->mapToGlobal(grid->visualRect(f.model()->index(row + 1, 3)).center()));
+        QVERIFY(over.x() > frozen->width());
+        QTest::mousePress(cells, Qt::LeftButton, {}, press);
+        QCoreApplication::processEvents(); // the grid scrolled back, as before the press
+        QTest::mouseMove(cells, over);
+        QTest::mouseRelease(cells, Qt::LeftButton, {}, over);
+        for (int c = 0; c < 4; ++c) {
+            QVERIFY(grid->selectionModel()->isSelected(f.model()->index(row, c)));
+            QVERIFY(grid->selectionModel()->isSelected(f.model()->index(row + 1, c)));
+        }
         // A frozen caption dragged onto another moves its column among them.
         f.dragCaption(1, 0, frozen->horizontalHeader());
         QCOMPARE(f.shownCaptions().mid(0, 2), QStringList({"Town", "Name"}));

@@ -83,6 +83,24 @@ std::vector<int> ColumnLayout::shownColumns() const {
     return shown;
 }
 
+std::vector<std::pair<int, int>> ColumnLayout::runsBetween(int from, int to) const {
+    const int a = shownPlace(from);
+    const int b = shownPlace(to);
+    if (a < 0 || b < 0)
+        return {{std::min(from, to), std::max(from, to)}};
+    const std::vector<int> shown = shownColumns();
+    std::vector<int> columns(shown.begin() + std::min(a, b), shown.begin() + std::max(a, b) + 1);
+    std::sort(columns.begin(), columns.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const int column : columns) {
+        if (!runs.empty() && runs.back().second + 1 == column)
+            runs.back().second = column;
+        else
+            runs.emplace_back(column, column);
+    }
+    return runs;
+}
+
 int ColumnLayout::shownPlace(int column) const {
     const QHeaderView* captions = header();
     if (column < 0 || column >= captions->count() || captions->isSectionHidden(column))

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class CaptionMenu;
@@ -32,6 +33,11 @@ public:
     int shownPlace(int column) const;
     // Each column's place among shownColumns(), -1 for a hidden one.
     std::vector<int> shownPlaces() const;
+    // The columns that stand from column from to column to as shown (both
+    // ends in), which may lie apart in the file: runs of consecutive columns,
+    // first and last of each, in file order. By file number where either end
+    // is hidden.
+    std::vector<std::pair<int, int>> runsBetween(int from, int to) const;
     bool isHidden(int column) const;
     int columnCount() const;
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
@@ -99,11 +100,37 @@ bool FrozenColumns::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_grid && event->type() == QEvent::KeyPress) ||
         (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress))
         m_sideways = m_grid->horizontalScrollBar()->value();
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_pressed = m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove)
+        return dragBeyond(*static_cast<QMouseEvent*>(event));
     // The row numbers' width and the grid's size place the view.
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
         event->type() == QEvent::Hide)
         QTimer::singleShot(0, this, &FrozenColumns::placeView);
     return QObject::eventFilter(watched, event);
+}
+
+// A selection dragged from a frozen cell out over the other columns takes them
+// in, as a drag within the grid would.
+bool FrozenColumns::dragBeyond(const QMouseEvent& move) {
+    const QPoint at = move.position().toPoint();
+    const QModelIndex anchor = m_pressed;
+    if (!(move.buttons() & Qt::LeftButton) || at.x() < m_view->viewport()->width() ||
+        !anchor.isValid())
+        return false;
+    const QModelIndex target =
+        m_grid->indexAt(m_grid->viewport()->mapFromGlobal(m_view->viewport()->mapToGlobal(at)));
+    if (!target.isValid())
+        return true;
+    const QAbstractItemModel* model = m_grid->model();
+    const int top = std::min(anchor.row(), target.row());
+    const int bottom = std::max(anchor.row(), target.row());
+    QItemSelection block;
+    for (const auto& [left, right] : m_layout->runsBetween(anchor.column(), target.column()))
+        block.select(model->index(top, left), model->index(bottom, right));
+    m_grid->selectionModel()->select(block, QItemSelectionModel::ClearAndSelect);
+    return true;
 }
 
 void FrozenColumns::follow() {

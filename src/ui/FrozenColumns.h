@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <QObject>
+#include <QPersistentModelIndex>
 
 class ColumnLayout;
 class QHeaderView;
+class QMouseEvent;
 class QTableView;
 
 // The first columns as shown held in place while the others scroll sideways: a
@@ -34,6 +36,7 @@ private:
     // Moves column, dragged among the frozen captions, to the frozen place
     // place in the grid; a drop past them puts the view back as it was.
     void moveAmongFrozen(int column, int place);
+    bool dragBeyond(const QMouseEvent& move);
     // Scrolls the grid so that its current cell is not under the view.
     void uncoverCurrent();
 
@@ -45,4 +48,6 @@ private:
     // The grid's sideways scroll before a key or click that may make a frozen
     // cell current.
     std::optional<int> m_sideways;
+    // The cell a press in the view was on: where a drag's selection starts.
+    QPersistentModelIndex m_pressed;
 };

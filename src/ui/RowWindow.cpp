@@ -190,20 +190,9 @@ bool RowWindow::pressOnCells(const QMouseEvent& press) {
 
 std::vector<RowWindow::Rectangle> RowWindow::blockBetween(std::size_t top, std::size_t bottom,
                                                           int from, int to) const {
-    const std::vector<int> shown = m_layout->shownColumns();
-    const int a = m_layout->shownPlace(from);
-    const int b = m_layout->shownPlace(to);
-    if (a < 0 || b < 0)
-        return {{top, bottom, std::min(from, to), std::max(from, to)}};
-    std::vector<int> columns(shown.begin() + std::min(a, b), shown.begin() + std::max(a, b) + 1);
-    std::sort(columns.begin(), columns.end());
     std::vector<Rectangle> rectangles;
-    for (const int column : columns) {
-        if (!rectangles.empty() && rectangles.back().right + 1 == column)
-            rectangles.back().right = column;
-        else
-            rectangles.push_back({top, bottom, column, column});
-    }
+    for (const auto& [left, right] : m_layout->runsBetween(from, to))
+        rectangles.push_back({top, bottom, left, right});
     return rectangles;
 }
 
