@@ -3,16 +3,16 @@
 # them, and sorting and filtering their rows, against `wc -l` on the same file in
 # the same run; and copying 100,000 rows. Data files are generated into bench/data (not committed).
 # Usage: bench/run.sh [lines [part...]]   (default 10 million lines, about 1 GB;
-# parts: open quoted find order copy naive limited follow export longline accented profile multisort, all by
-# default). QUORVEL_OLD=<build dir> times that build's command-line sort beside this one's.
+# parts: open quoted find order copy naive limited follow export longline accented profile multisort
+# dialect, all by default). QUORVEL_OLD=<build dir> times that build's command-line sort beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-10000000}
 shift || true
-parts=${*:-open quoted find order copy naive limited follow export longline accented profile multisort}
+parts=${*:-open quoted find order copy naive limited follow export longline accented profile multisort dialect}
 wants() { [[ " $parts " == *" $1 "* ]]; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target quorvel_bench line_floor quorvel >/dev/null
+cmake --build build-bench -j"$(nproc)" --target quorvel_bench line_floor quorvel dialect_bench >/dev/null
 bench=build-bench/bench/quorvel_bench
 floor=build-bench/bench/line_floor
 data=bench/data
@@ -301,4 +301,18 @@ if wants profile; then
         fi
     done
     rm -rf "$out"
+fi
+if wants dialect; then
+    # Messy variants of one table, each shown with the type that describes it
+    # and with the guess; then the time of a guess from 64 KiB of the files of
+    # this kind that Debian installs, where they are.
+    echo "== messy files: record and cell precision/recall/F1, the right type against the guess"
+    build-bench/bench/dialect_bench scores
+    echo "== the guess from a file's first 64 KiB"
+    real=()
+    for f in /usr/share/ieee-data/oui.csv /usr/share/distro-info/ubuntu.csv \
+        /usr/share/zoneinfo/zone1970.tab /usr/share/unicode/UnicodeData.txt /etc/passwd; do
+        [ -f "$f" ] && real+=("$f")
+    done
+    build-bench/bench/dialect_bench guess "${real[@]}"
 fi

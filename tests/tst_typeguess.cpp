@@ -161,6 +161,56 @@ private slots:
         QCOMPARE(guess.captions, captions);
     }
 
+    // Where the table begins: lines before it up to a blank line or without the
+    // delimiter, header lines of text over columns of numbers and dates, blank
+    // lines among the records left out.
+    void findsWhereTheTableStarts_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("headerLines"); // 0: no header
+        QTest::addColumn<bool>("blankRecords");
+        QTest::addColumn<QStringList>("captions");
+        const QByteArray table = "id,day,price\n1,2024-01-05,3.50\n2,2024-01-06,4.25\n"
+                                 "3,2024-02-01,0.99\n4,2024-02-03,12.00\n";
+        QTest::newRow("a header") << table << 0 << 1 << true << QStringList{"id", "day", "price"};
+        QTest::newRow("a title, a date with the delimiter, a blank line")
+            << "Prices, week 23\r\nMade 2024-06-07\r\n\r\n" + table << 3 << 1 << true
+            << QStringList{"id", "day", "price"};
+        QTest::newRow("a title without the delimiter")
+            << "Prices\n" + table << 1 << 1 << true << QStringList{"id", "day", "price"};
+        QTest::newRow("a group line over the captions")
+            << ",sold,\n" + table << 0 << 2 << true << QStringList{"id", "day", "price"};
+        QTest::newRow("units under the captions, a group line over them")
+            << ",sold,\n" + table.sliced(0, 13) + "no.,yyyy-mm-dd,EUR\n" + table.sliced(13) << 0
+            << 3 << true << QStringList{"no.", "yyyy-mm-dd", "EUR"};
+        QTest::newRow("a blank line between the records")
+            << table + "\n5,2024-03-01,1.00\n"
+            << 0 << 1 << false << QStringList{"id", "day", "price"};
+        QTest::newRow("no header") << table.sliced(13) << 0 << 0 << true << QStringList{};
+        QTest::newRow("a short first record, no blank line after it: a record")
+            << "1,2\n" + table.sliced(13) << 0 << 0 << true << QStringList{};
+        QTest::newRow("only captions") << QByteArray("Name;City;Zip\n") << 0 << 1 << true
+                                       << QStringList{"Name", "City", "Zip"};
+        QTest::newRow("two words alone: a record")
+            << QByteArray("Name;City;\n") << 0 << 0 << true << QStringList{};
+        QTest::newRow("only a record")
+            << QByteArray("Ann;Paris;75001\n") << 0 << 0 << true << QStringList{};
+    }
+    void findsWhereTheTableStarts() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, skip);
+        QFETCH(int, headerLines);
+        QFETCH(bool, blankRecords);
+        QFETCH(QStringList, captions);
+        const Guess guess = TypeGuess::guessFromText(text, TextEncoding::Utf8);
+        QCOMPARE(guess.description.numberOfColumns, 3);
+        QCOMPARE(guess.description.skipLines, skip);
+        QCOMPARE(guess.description.headerLine, headerLines > 0);
+        QCOMPARE(guess.description.headerLines, std::max(1, headerLines));
+        QCOMPARE(guess.description.blankLinesAreRecords, blankRecords);
+        QCOMPARE(guess.captions, captions);
+    }
+
     // Text without any of the delimiters is one field a line.
     void textWithoutDelimitersIsOneColumn_data() {
         QTest::addColumn<QByteArray>("text");

@@ -290,7 +290,7 @@ std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
 }
 
 QList<QStringList> readRecords(QByteArrayView bytes, const SplitRule& rule, TextEncoding encoding,
-                               int maxRecords) {
+                               int maxRecords, std::vector<std::size_t>* starts) {
     const char* text = bytes.data();
     const auto end = std::size_t(bytes.size());
     QList<QStringList> records;
@@ -311,6 +311,8 @@ QList<QStringList> readRecords(QByteArrayView bytes, const SplitRule& rule, Text
         for (int f = 0; f < count; ++f)
             fields.append(fieldText(text, spans[std::size_t(f)], rule, encoding, true));
         records.append(fields);
+        if (starts)
+            starts->push_back(at);
         at = afterBreak(text, stop, end);
     }
     return records;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // The delimiter as bytes of the file's encoding. After a match, skip bytes (one
 // character) are passed over before searching on. An empty delimiter, or one the
@@ -118,6 +119,6 @@ std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
 // The records of a short text (a sample of a file), comment lines passed over,
 // each as the shown, trimmed texts of all its fields; a record without the
 // delimiter is one field. At most maxRecords records; the header line, if the
-// rule has one, is the first.
+// rule has one, is the first. starts, when given, gets where each record starts.
 QList<QStringList> readRecords(QByteArrayView text, const SplitRule& rule, TextEncoding encoding,
-                               int maxRecords);
+                               int maxRecords, std::vector<std::size_t>* starts = nullptr);

@@ -1,11 +1,16 @@
 #include "core/types/TypeGuess.h"
 
+#include "core/profile/CellKinds.h"
 #include "core/rows/NumberFormat.h"
+#include "core/split/LineBreaks.h"
 #include "core/split/Quoting.h"
 #include "core/split/SplitRule.h"
+#include "core/types/TableStart.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +27,14 @@ namespace {
 struct Trial {
     QString delimiter;
     bool quoted = false;
-    QList<QStringList> records; // blank lines left out
+    QList<QStringList> records; // those of the table: blank lines and lines before it left out
     int mode = 0;               // the field count most records have
     double consistency = 0;     // the share of records with that count
     int most = 0;               // the most fields of any record
+    int linesBefore = 0;        // the lines before the table
+    bool blankLines = false;    // whether the table holds blank lines
+    double score = 0;           // how regular and how typed the table is
 };
-
-bool isBlank(const QStringList& record) {
-    return record.size() == 1 && record.front().isEmpty();
-}
 
 // Lines that start with "#", while others do not, are comments.
 QString commentPrefixOf(QByteArrayView text) {
@@ -63,146 +67,118 @@ bool fieldsOpenWithQuotes(QByteArrayView text, char delimiter) {
     return false;
 }
 
+// The most common field count of records, the larger of two as common, and
+// how many records have it.
+std::pair<int, int> modeOf(const QList<QStringList>& records) {
+    std::map<int, int> counts;
+    for (const QStringList& record : records)
+        ++counts[int(record.size())];
+    std::pair<int, int> mode{0, 0};
+    for (const auto& [count, many] : counts) {
+        if (many >= mode.second)
+            mode = {count, many};
+    }
+    return mode;
+}
+
+// The lines (ended by CR, LF or CR LF) that start before at.
+int linesBefore(QByteArrayView text, std::size_t at) {
+    int lines = 0;
+    for (std::size_t start = 0; start < at; ++lines)
+        start = lineStartAfter(text.data(), start, std::size_t(text.size()));
+    return lines;
+}
+
+// How regular a table is: each field count's records, weighed by how much of a
+// record of that count is delimiters ((fields - 1) / fields: none for records
+// of one field), summed and divided by the number of counts. More records cut
+// alike, into more fields, in fewer shapes, score higher.
+double regularity(const QList<QStringList>& records) {
+    std::map<int, int> counts;
+    for (const QStringList& record : records)
+        ++counts[int(record.size())];
+    double sum = 0;
+    for (const auto& [fields, many] : counts)
+        sum += many * double(fields - 1) / fields;
+    return counts.empty() ? 0 : sum / double(counts.size());
+}
+
+// Whether a cell is empty, or a number (with a decimal point or comma), a date
+// or a time as the column profile reads them.
+bool isTyped(const QString& cell) {
+    if (cell.isEmpty())
+        return true;
+    // Each of them starts so.
+    const QChar first = cell.front();
+    if (!first.isDigit() && !QStringView(u"+-.,").contains(first))
+        return false;
+    const QByteArray bytes = cell.toUtf8();
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    constexpr NumberFormat kDecimalComma{DecimalSeparator::Comma, ThousandsSeparator::None};
+    return readCell(text, NumberFormat{}).fits != 0 || readCell(text, kDecimalComma).fits != 0;
+}
+
+// How typed a table's cells look: the share that are empty or numbers, dates
+// and times.
+double typedShare(const QList<QStringList>& records) {
+    int cells = 0, typed = 0;
+    for (const QStringList& record : records) {
+        for (const QString& cell : record) {
+            ++cells;
+            typed += isTyped(cell);
+        }
+    }
+    return cells == 0 ? 0 : double(typed) / cells;
+}
+
+// The delimiter tried on text; fields, when known, is the count of fields that
+// tells a stray quote from one that opens a field of several lines (see
+// recordEnd).
 Trial tryDelimiter(QByteArrayView text, TextEncoding encoding, QChar delimiter,
-                   const QString& commentPrefix) {
+                   const QString& commentPrefix, int fields = 0) {
     Trial trial;
     trial.delimiter = QString(delimiter);
     trial.quoted = fieldsOpenWithQuotes(text, char(delimiter.unicode()));
-    const SplitRule rule =
-        SplitRule::from(trial.delimiter, trial.quoted, commentPrefix, false, encoding);
-    for (QStringList& record : readRecords(text, rule, encoding, kSampleRecords)) {
-        if (!isBlank(record))
-            trial.records.append(std::move(record));
+    SplitRule rule = SplitRule::from(trial.delimiter, trial.quoted, commentPrefix, false, encoding);
+    rule.fields = std::size_t(fields);
+    std::vector<std::size_t> starts;
+    QList<QStringList> all = readRecords(text, rule, encoding, kSampleRecords, &starts);
+    QList<QStringList> filled;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(filled),
+                 [](const QStringList& r) { return !TableStart::isBlank(r); });
+    const int before = TableStart::recordsBefore(all, modeOf(filled).first);
+    if (before > 0)
+        trial.linesBefore = linesBefore(text, starts[std::size_t(before)]);
+    for (qsizetype r = before; r < all.size(); ++r) {
+        if (TableStart::isBlank(all[r]))
+            trial.blankLines = true;
+        else
+            trial.records.append(std::move(all[r]));
     }
-    std::map<int, int> counts;
-    for (const QStringList& record : trial.records) {
-        ++counts[int(record.size())];
+    const auto [mode, modeRecords] = modeOf(trial.records);
+    trial.mode = mode;
+    for (const QStringList& record : trial.records)
         trial.most = std::max(trial.most, int(record.size()));
-    }
-    int modeRecords = 0;
-    for (const auto& [count, records] : counts) {
-        if (records >= modeRecords) {
-            trial.mode = count;
-            modeRecords = records;
-        }
-    }
     if (!trial.records.isEmpty())
         trial.consistency = double(modeRecords) / double(trial.records.size());
+    // Only a table of more than one field a record has a score to compare.
+    // Typed cells at most double it: a table of text cut alike everywhere
+    // beats one cut raggedly whose pieces happen to be numbers.
+    if (trial.mode > 1)
+        trial.score = regularity(trial.records) * (1 + typedShare(trial.records));
     return trial;
 }
 
-// Better: a count above one, then the more consistent count, then the larger one.
+// Better: a count above one, then the table more regular and typed, then the
+// more consistent count, then the larger one.
 bool better(const Trial& a, const Trial& b) {
     if ((a.mode > 1) != (b.mode > 1))
         return a.mode > 1;
+    if (std::abs(a.score - b.score) > 1e-9 * std::max(a.score, b.score))
+        return a.score > b.score;
     if (a.consistency != b.consistency)
         return a.consistency > b.consistency;
     return a.mode > b.mode;
-}
-
-// Digits with the punctuation of numbers, dates, times and versions.
-bool looksNumeric(const QString& value) {
-    bool digit = false;
-    for (const QChar c : value) {
-        if (c.isDigit())
-            digit = true;
-        else if (!QStringView(u"+-.,:/ ").contains(c))
-            return false;
-    }
-    return digit;
-}
-
-// What a column says about its first value being a caption: +1 when the value
-// differs in kind from all the values below it (text over numbers, or another
-// length over several values of one length), -1 when it is of their kind, 0 when the
-// column cannot tell.
-int headerVote(const QList<QStringList>& records, int column) {
-    const QString& top = records.front()[column];
-    if (top.isEmpty())
-        return 0;
-    bool allNumeric = true;
-    qsizetype length = -1;
-    bool oneLength = true;
-    int values = 0;
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        if (column >= records[r].size() || records[r][column].isEmpty())
-            continue;
-        const QString& value = records[r][column];
-        ++values;
-        allNumeric = allNumeric && looksNumeric(value);
-        if (length >= 0 && value.size() != length)
-            oneLength = false;
-        length = value.size();
-    }
-    if (values == 0)
-        return 0;
-    if (allNumeric)
-        return looksNumeric(top) ? -1 : 1;
-    // One value alone says little about the length of the others.
-    if (oneLength && values > 1)
-        return top.size() == length ? -1 : 1;
-    return 0;
-}
-
-// Whether value stands in column below the first record (in any case).
-bool occursBelow(const QList<QStringList>& records, int column, const QString& value) {
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        if (column < records[r].size() &&
-            records[r][column].compare(value, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Whether column below the first record holds a few values over and over: at
-// least kFewestRepeatedValues values, each coming twice on average.
-constexpr int kFewestRepeatedValues = 4;
-bool repeatsBelow(const QList<QStringList>& records, int column) {
-    QSet<QString> distinct;
-    int values = 0;
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        if (column >= records[r].size() || records[r][column].isEmpty())
-            continue;
-        ++values;
-        distinct.insert(records[r][column].toCaseFolded());
-    }
-    return values >= kFewestRepeatedValues && 2 * distinct.size() <= values;
-}
-
-bool holdsDigit(const QString& value) {
-    return std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// When no column tells by the kind of its values (text over text): the first
-// record is captions when its fields are distinct words without digits, none
-// of them again in its column below, over a column below that holds a few
-// values over and over, which the caption then breaks. A file of all-distinct
-// texts cannot tell, and is taken as data; so is a first record with digits
-// (codes, ranges), which data has far more often than captions.
-bool textCaptionsOverText(const QList<QStringList>& records) {
-    const QStringList& top = records.front();
-    QSet<QString> distinct;
-    bool repeats = false;
-    for (int c = 0; c < top.size(); ++c) {
-        if (top[c].isEmpty() || holdsDigit(top[c]) || occursBelow(records, c, top[c]))
-            return false;
-        distinct.insert(top[c].toCaseFolded());
-        repeats = repeats || repeatsBelow(records, c);
-    }
-    return repeats && distinct.size() == top.size();
-}
-
-bool firstRecordIsHeader(const QList<QStringList>& records) {
-    if (records.size() < 2 || records.front().size() < 2)
-        return false;
-    int votes = 0;
-    bool told = false;
-    for (int c = 0; c < records.front().size(); ++c) {
-        const int vote = headerVote(records, c);
-        votes += vote;
-        told = told || vote != 0;
-    }
-    return told ? votes > 0 : textCaptionsOverText(records);
 }
 
 // The words of a comment line that stands right above the first record, when
@@ -240,7 +216,7 @@ QStringList captionsInComment(QByteArrayView text, TextEncoding encoding,
                 // Read as a first record, they must be told from the data as a
                 // header is: a record commented out is no caption line.
                 if (captions.size() == fields &&
-                    firstRecordIsHeader(QList<QStringList>{captions} + records))
+                    TableStart::firstRecordIsHeader(QList<QStringList>{captions} + records))
                     return captions;
             }
             return {};
@@ -310,6 +286,10 @@ Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
     for (const char16_t candidate : kCandidates)
         trials.push_back(tryDelimiter(text, encoding, QChar(candidate), commentPrefix));
     Trial best = bestOf(std::move(trials));
+    // Read again as the type would have it: a stray quote then no longer joins
+    // lines into one record, which would count its fields many times.
+    if (best.quoted && best.mode > 1)
+        best = tryDelimiter(text, encoding, best.delimiter[0], commentPrefix, best.mode);
     Guess guess;
     TypeStore::TypeDescription& d = guess.description;
     d.numberOfColumns = best.most;
@@ -317,11 +297,16 @@ Guess guessFromText(QByteArrayView sample, TextEncoding encoding) {
     if (best.mode > 1) {
         d.delimiter = best.delimiter;
         d.quoted = best.quoted;
-        d.headerLine = firstRecordIsHeader(best.records);
+        d.skipLines = best.linesBefore;
+        d.blankLinesAreRecords = !best.blankLines;
+        const int headerLines = TableStart::headerLines(best.records);
+        d.headerLine = headerLines > 0;
+        d.headerLines = std::max(1, headerLines);
         if (d.delimiter != u",")
-            d.numbers.decimal = guessedDecimal(best.records, d.headerLine);
+            d.numbers.decimal =
+                guessedDecimal(best.records.mid(std::max(0, headerLines - 1)), d.headerLine);
         if (d.headerLine)
-            guess.captions = best.records.front();
+            guess.captions = best.records[headerLines - 1];
         else if (!commentPrefix.isEmpty())
             guess.captions = captionsInComment(text, encoding, commentPrefix, d.delimiter,
                                                best.records, d.numberOfColumns);
