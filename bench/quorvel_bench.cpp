@@ -435,7 +435,10 @@ int copy(int argc, char** argv) {
 int load(char** argv) {
     const QString path = QString::fromLocal8Bit(argv[3]);
     LoadRequest request{path, QStringLiteral(","), std::atoi(argv[2])};
-    request.quoted = std::string(argv[2]).back() == 'q';
+    // q: fields may be quoted; e: quoted, a quote inside escaped with a backslash.
+    const char kind = std::string(argv[2]).back();
+    request.quoted = kind == 'q' || kind == 'e';
+    request.quoting.escape = kind == 'e' ? '\\' : '\0';
     if (const char* chunk = std::getenv("QUORVEL_READ_CHUNK"))
         request.readChunk = std::size_t(std::atol(chunk));
     QElapsedTimer timer;

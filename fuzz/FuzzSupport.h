@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/split/Quoting.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -44,6 +46,12 @@ void checkGrowth(const LoadRequest& request, const QByteArray& text, qsizetype p
 // whole's first ones (the file loaded at once), its header the same.
 void checkFirstPiece(const LoadRequest& request, std::size_t piece, const DataFile& whole,
                      int columns);
+
+// One of the four ways a type may quote, by pick: the double quote or "'",
+// doubled inside quoted text or escaped with a backslash.
+inline Quoting::Rule fuzzedQuoting(std::size_t pick) {
+    return {pick % 2 ? '\'' : '"', pick / 2 % 2 ? '\\' : '\0'};
+}
 
 // A directory of this process's own.
 QString scratchDirectory();

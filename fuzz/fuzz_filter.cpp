@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadRequest request;
     request.delimiter = QString::fromUtf16(input.PickValueInArray(kDelimiters));
     request.quoted = input.ConsumeBool();
+    request.quoting = fuzzedQuoting(size / 3);
     request.measuredColumns = input.ConsumeIntegralInRange(1, 6);
     request.readBlock = input.ConsumeIntegralInRange<std::size_t>(1, 64);
     RowFilterQuery query;

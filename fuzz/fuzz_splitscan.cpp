@@ -1,5 +1,5 @@
-// The record scan with quoting, comment lines, blank lines kept or left out and
-// a header line against a straightforward reading of the decoded text
+// The record scan with quoting (either quote character, doubled or escaped), comment lines, blank
+// lines kept or left out and a header line against a straightforward reading of the decoded text
 // (tests/ReferenceSplit.h): with tiny read pieces and the two-thread split,
 // every record's cells, the header's, every column's widest field and the
 // counts of wider and delimited records must agree.
@@ -12,7 +12,8 @@
 
 namespace {
 
-const char16_t* const kDelimiters[] = {u",", u";", u"\t", u" ", u"::", u"\u00A7", u"\""};
+const char16_t* const kDelimiters[] = {u",",      u";",  u"\t", u" ", u"::",
+                                       u"\u00A7", u"\"", u"'",  u"\\"};
 const char16_t* const kComments[] = {u"", u"#", u"//", u"\""};
 
 } // namespace
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
     // A third of the loads know the type's field count, which tells stray quotes.
     request.fields = size % 3 == 1 ? request.measuredColumns : 0;
+    // The quote and the escape, taken from the size as well.
+    request.quoting = fuzzedQuoting(size / 5);
     // Some leave lines out at the start, at the end, or both.
     if (size % 7 == 3) {
         request.skipLines = int(size % 4);
@@ -53,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReferenceSplit::Options options{request.delimiter, request.quoted, request.commentPrefix,
                                     request.headerLine, request.fields};
     options.skipBlankLines = !request.blankLinesAreRecords;
+    options.quote = QLatin1Char(request.quoting.quote);
+    options.escape = request.quoting.doubled() ? QChar() : QLatin1Char(request.quoting.escape);
     options.skipLines = request.skipLines;
     options.footerLines = request.footerLines;
     QList<ReferenceSplit::Record> records = ReferenceSplit::read(decoded, options);

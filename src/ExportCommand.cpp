@@ -126,6 +126,7 @@ void exportFile(const CommandLine& commandLine) {
     settings.captions = e.captions;
     settings.typeDelimiter = choice.split.delimiter;
     settings.typeQuoted = choice.split.quoted;
+    settings.typeQuoting = choice.split.quoting;
     write(e, commandLine.file, {*file, shown ? &*shown : nullptr, columns, captions}, settings);
 }
 

@@ -86,8 +86,9 @@ TfQuorvel::TfQuorvel(QWidget* parent)
     m_tools = new GridTools(strgrd, m_model, m_findBar);
     // Without a type no field is cut: there is no delimiter to write with either.
     m_tools->setExportSource([this] {
-        return GridTools::ExportSource{
-            DataFilePath, FileTypeName.isEmpty() ? QString() : CurrentDelimiter, m_split.quoted};
+        return GridTools::ExportSource{DataFilePath,
+                                       FileTypeName.isEmpty() ? QString() : CurrentDelimiter,
+                                       m_split.quoted, m_split.quoting};
     });
     m_fit = std::make_unique<ColumnFit>(strgrd, m_model,
                                         [this](int pixels) { return m_tools->zoomed(pixels); });

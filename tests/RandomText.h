@@ -98,6 +98,32 @@ inline QByteArray quoted(QRandomGenerator& random, const QByteArray& delimiter,
     return out;
 }
 
+// text as a type quoting with quote would write it: its double quotes and quote
+// characters swapped. With an escape, some doubled quotes become an escaped one,
+// and escapes stand here and there before ASCII bytes (inside quoted text and out,
+// before breaks, before another escape) and at the end.
+inline QByteArray requoted(QRandomGenerator& random, QByteArray text, char quote, char escape) {
+    for (char& c : text)
+        c = c == '"' ? quote : c == quote ? '"' : c;
+    if (!escape)
+        return text;
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        if (ascii && random.bounded(12) == 0)
+            out += escape;
+        if (text[i] == quote && i + 1 < text.size() && text[i + 1] == quote &&
+            random.bounded(2) == 0) {
+            out += escape;
+            ++i;
+        }
+        out += text[i];
+    }
+    if (random.bounded(2) == 0)
+        out += escape;
+    return out;
+}
+
 // Every level, plain C++ first; a level the processor lacks runs as the highest
 // one it has.
 inline const QList<CpuLevel>& everyLevel() {

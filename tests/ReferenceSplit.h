@@ -12,6 +12,10 @@
 // unless it never closes, or the type's field count is known and its line has
 // that many fields with the quote read plainly while the longer record has not,
 // or a line up to the closing quote's has that many too, read on its own.
+//
+// The quote may be another character, and with an escape, inside quoted text the
+// escape makes the character after it ordinary (and is not shown); quotes are then
+// never paired: the first quote not escaped that the field may end after closes.
 
 #include <algorithm>
 #include <QList>
@@ -30,6 +34,8 @@ struct Options {
     bool skipBlankLines = false; // lines with nothing before their break are no records
     int skipLines = 0;           // lines left out before the header and the records
     int footerLines = 0;         // lines left out at the end
+    QChar quote = u'"';
+    QChar escape = QChar(); // none: quotes are doubled
 };
 
 // Plain text split at delimiter: no quoting, comments or header.
@@ -90,12 +96,22 @@ inline bool mayEndAt(const QString& t, qsizetype i, qsizetype end, const Options
 inline qsizetype closingOf(const QString& t, qsizetype open, qsizetype end, const Options& o) {
     qsizetype i = open + 1;
     while (i < end) {
-        if (t[i] != u'"') {
+        if (!o.escape.isNull() && t[i] == o.escape) {
+            i += 2;
+            continue;
+        }
+        if (t[i] != o.quote) {
+            ++i;
+            continue;
+        }
+        if (!o.escape.isNull()) {
+            if (mayEndAt(t, i + 1, end, o))
+                return i;
             ++i;
             continue;
         }
         qsizetype run = 0;
-        while (i < end && t[i] == u'"') {
+        while (i < end && t[i] == o.quote) {
             ++run;
             ++i;
         }
@@ -110,7 +126,7 @@ inline qsizetype closingOf(const QString& t, qsizetype open, qsizetype end, cons
 inline qsizetype openingAt(const QString& t, qsizetype i, qsizetype end, const Options& o) {
     while (i < end && isBlank(t[i], o))
         ++i;
-    return o.quoted && i < end && t[i] == u'"' ? i : -1;
+    return o.quoted && i < end && t[i] == o.quote ? i : -1;
 }
 
 // The fields of [begin, end), which starts a field: each field's quoted text
@@ -249,7 +265,8 @@ inline QList<Record> readAll(const QString& t, const Options& o) {
 }
 
 // What a field shows: where it is quoted text that closes at its end (blanks
-// aside), the text inside with each pair of quotes made one; otherwise as it is.
+// aside), the text inside with each pair of quotes made one (or each escape
+// taken off); otherwise as it is.
 inline QString shown(const QString& raw, const Options& o) {
     const qsizetype open = openingAt(raw, 0, raw.size(), o);
     const qsizetype close = open < 0 ? -1 : closingOf(raw, open, raw.size(), o);
@@ -257,8 +274,10 @@ inline QString shown(const QString& raw, const Options& o) {
         return raw;
     QString inside;
     for (qsizetype i = open + 1; i < close; ++i) {
+        if (!o.escape.isNull() && raw[i] == o.escape && i + 1 < close)
+            ++i;
         inside += raw[i];
-        if (raw[i] == u'"' && i + 1 < close && raw[i + 1] == u'"')
+        if (o.escape.isNull() && raw[i] == o.quote && i + 1 < close && raw[i + 1] == o.quote)
             ++i;
     }
     return raw.first(open) + inside + raw.sliced(close + 1);

@@ -246,16 +246,26 @@ private slots:
         QTest::addColumn<bool>("headerLine");
         QTest::addColumn<QString>("commentPrefix");
         QTest::addColumn<bool>("blankLinesAreRecords");
-        QTest::addColumn<int>("decimal");   // a DecimalSeparator
-        QTest::addColumn<int>("thousands"); // a ThousandsSeparator
-        QTest::newRow("tab") << "\t" << false << true << "#" << true << 0 << 0;
-        QTest::newRow("space") << " " << false << false << "" << false << 1 << 0;
-        QTest::newRow("quoted comma") << "," << true << true << "" << true << 0 << 2;
-        QTest::newRow("a quote itself") << "\"" << false << false << " ;" << false << 1 << 1;
+        QTest::addColumn<int>("decimal");        // a DecimalSeparator
+        QTest::addColumn<int>("thousands");      // a ThousandsSeparator
+        QTest::addColumn<QByteArray>("quoting"); // the quote and the escape; empty: the default
+        QTest::newRow("tab") << "\t" << false << true << "#" << true << 0 << 0 << QByteArray();
+        QTest::newRow("space") << " " << false << false << "" << false << 1 << 0 << QByteArray();
+        QTest::newRow("quoted comma")
+            << "," << true << true << "" << true << 0 << 2 << QByteArray();
+        QTest::newRow("a quote itself")
+            << "\"" << false << false << " ;" << false << 1 << 1 << QByteArray();
         QTest::newRow("semicolon, spaces in numbers")
-            << ";" << false << true << "" << true << 1 << 3;
-        QTest::newRow("apostrophes in numbers") << "|" << false << false << "" << true << 0 << 4;
-        QTest::newRow("nothing") << "" << false << false << "" << true << 0 << 0;
+            << ";" << false << true << "" << true << 1 << 3 << QByteArray();
+        QTest::newRow("apostrophes in numbers")
+            << "|" << false << false << "" << true << 0 << 4 << QByteArray();
+        QTest::newRow("single quotes")
+            << ";" << true << false << "" << true << 0 << 0 << QByteArray("'");
+        QTest::newRow("single quotes, backslash")
+            << "\t" << true << true << "" << true << 0 << 0 << QByteArray("'\\");
+        QTest::newRow("double quotes, backslash")
+            << "," << true << false << "#" << true << 1 << 0 << QByteArray("\"\\");
+        QTest::newRow("nothing") << "" << false << false << "" << true << 0 << 0 << QByteArray();
     }
     void splittingChoicesRoundTrip() {
         QFETCH(QString, delimiter);
@@ -265,9 +275,12 @@ private slots:
         QFETCH(bool, blankLinesAreRecords);
         QFETCH(int, decimal);
         QFETCH(int, thousands);
+        QFETCH(QByteArray, quoting);
         TestEnvironment env;
         TypeStore::TypeDescription written = TypeStore::TypeDescription::of(3, delimiter);
         written.quoted = quoted;
+        if (!quoting.isEmpty())
+            written.quoting = {quoting.at(0), quoting.size() > 1 ? quoting.at(1) : '\0'};
         written.headerLine = headerLine;
         written.commentPrefix = commentPrefix;
         written.blankLinesAreRecords = blankLinesAreRecords;
@@ -278,8 +291,8 @@ private slots:
         TypeStore::writeTypeDescription("T", TypeStore::TypeDescription::of(3, ","), {});
         QCOMPARE(TypeStore::readTypeDescription("T"), TypeStore::TypeDescription::of(3, ","));
         const QByteArray stored = env.readFile(env.descriptionFile("T"));
-        for (const char* key :
-             {"Quoted", "SkipBlankLines", "DecimalSeparator", "ThousandsSeparator"})
+        for (const char* key : {"Quoted", "QuoteChar", "Escape", "SkipBlankLines",
+                                "DecimalSeparator", "ThousandsSeparator"})
             QVERIFY2(!stored.contains(key), key);
     }
 
@@ -356,6 +369,45 @@ private slots:
         QCOMPARE(TypeStore::readTypeDescription("Old"), expected);
         const QByteArray stored = env.readFile(env.descriptionFile("Old"));
         for (const char* key : {"SkipLines=", "HeaderLine=", "HeaderLines=", "FooterLines="}) {
+            const QString name = QString(key).chopped(1);
+            QVERIFY2(stored.contains(key) == written.contains(name), key);
+        }
+    }
+
+    // The quote character and the escape as a hand writes them: a value the
+    // reader does not know is the default (a double quote, doubled), and the
+    // default is never written, so that older descriptions keep their keys.
+    void quoteKeys_data() {
+        QTest::addColumn<QByteArray>("general");
+        QTest::addColumn<QByteArray>("quoting"); // the quote, and the escape if any
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("without the keys") << QByteArray() << QByteArray("\"") << QStringList{};
+        QTest::newRow("single quote")
+            << QByteArray("QuoteChar='\r\n") << QByteArray("'") << QStringList{"QuoteChar"};
+        QTest::newRow("backslash")
+            << QByteArray("Escape=\\\r\n") << QByteArray("\"\\") << QStringList{"Escape"};
+        QTest::newRow("both") << QByteArray("QuoteChar='\r\nEscape=\\\r\n") << QByteArray("'\\")
+                              << QStringList{"QuoteChar", "Escape"};
+        QTest::newRow("the defaults written out")
+            << QByteArray("QuoteChar=\"\r\nEscape=\"\r\n") << QByteArray("\"") << QStringList{};
+        QTest::newRow("values not known") << QByteArray("QuoteChar=''\r\nEscape=backslash\r\n")
+                                          << QByteArray("\"") << QStringList{};
+    }
+    void quoteKeys() {
+        QFETCH(QByteArray, general);
+        QFETCH(QByteArray, quoting);
+        QFETCH(QStringList, written);
+        TestEnvironment env;
+        env.writeDescription("Old", "[General]\r\nNumCols=2\r\nQuoted=1\r\n" + general);
+        TypeStore::TypeDescription expected = TypeStore::TypeDescription::of(2, ",");
+        expected.quoted = true;
+        expected.quoting = {quoting.at(0), quoting.size() > 1 ? quoting.at(1) : '\0'};
+        const TypeStore::TypeDescription read = TypeStore::readTypeDescription("Old");
+        QCOMPARE(read, expected);
+        TypeStore::writeTypeDescription("Old", read, {});
+        QCOMPARE(TypeStore::readTypeDescription("Old"), expected);
+        const QByteArray stored = env.readFile(env.descriptionFile("Old"));
+        for (const char* key : {"QuoteChar=", "Escape="}) {
             const QString name = QString(key).chopped(1);
             QVERIFY2(stored.contains(key) == written.contains(name), key);
         }

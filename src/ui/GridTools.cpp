@@ -233,6 +233,7 @@ void GridTools::exportShown() {
     settings.crlf = choice->crlf;
     settings.typeDelimiter = source.typeDelimiter;
     settings.typeQuoted = source.typeQuoted;
+    settings.typeQuoting = source.typeQuoting;
     // The order and the file are held here: the grid may change once the work ends.
     const std::shared_ptr<const RowOrder> order = m_model->order();
     const ExportRows rows{*file, order.get(), m_model->columnCount(), m_model->captions(), columns};

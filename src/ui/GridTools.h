@@ -2,6 +2,7 @@
 
 #include "core/rows/CellSearch.h"
 #include "core/rows/CopiedText.h"
+#include "core/split/Quoting.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ public:
         QString path;          // the file shown, never written over
         QString typeDelimiter; // the type's delimiter; empty without a type
         bool typeQuoted = false;
+        Quoting::Rule typeQuoting;
     };
     // The window tells where the file shown comes from.
     void setExportSource(std::function<ExportSource()> source) {

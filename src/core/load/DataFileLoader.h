@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file/DataFile.h"
+#include "core/split/Quoting.h"
 #include "core/work/LoadProgress.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct LoadRequest {
     int measuredColumns = 1;
     // How records and fields are found besides the delimiter (see SplitRule).
     bool quoted = false;
+    Quoting::Rule quoting; // the quote character and escape, with quoting
     QString commentPrefix;
     bool headerLine = false;
     // How many fields a record of the type has (0: not known); with quoting it

@@ -34,13 +34,17 @@ std::optional<std::size_t> pieceEnd(const std::vector<char>& piece) {
 
 // Whether quoted text may run on past the piece's end: an odd number of quotes
 // before it (each quote the piece reads properly opens, closes or doubles), or
-// a delimiter holding the quote, which makes their count say nothing.
+// a delimiter holding the quote, or an escape in the piece, which make their
+// count say nothing.
 bool endsInsideQuotes(const LoadRequest& request, const std::vector<char>& piece, std::size_t end) {
     if (!request.quoted)
         return false;
-    if (request.delimiter.contains(QLatin1Char(Quoting::kQuote)))
+    const Quoting::Rule q = request.quoting;
+    const auto pieceEnd = piece.begin() + std::ptrdiff_t(end);
+    if (request.delimiter.contains(QLatin1Char(q.quote)) ||
+        (!q.doubled() && std::find(piece.begin(), pieceEnd, q.escape) != pieceEnd))
         return true;
-    return std::count(piece.begin(), piece.begin() + std::ptrdiff_t(end), Quoting::kQuote) % 2 != 0;
+    return std::count(piece.begin(), pieceEnd, q.quote) % 2 != 0;
 }
 
 } // namespace

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <vector>
 
-std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end) {
+std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end, char quote) {
     std::vector<char> piece(std::min<std::size_t>(end - begin, std::size_t(64) << 10));
     std::size_t quotes = 0;
     for (std::size_t at = begin; at < end;) {
         const std::ptrdiff_t n = file.readAt(at, piece.data(), std::min(piece.size(), end - at));
         if (n <= 0)
             break;
-        quotes += countByte(piece.data(), std::size_t(n), Quoting::kQuote);
+        quotes += countByte(piece.data(), std::size_t(n), quote);
         at += std::size_t(n);
     }
     return quotes;
@@ -33,7 +33,7 @@ bool FirstHalf::oddQuotes() const {
 
     const std::size_t from = std::min(feeder.scanned, end);
     const char* data = reader.data() + (from - reader.base());
-    return scanner->insideQuotes() != (countByte(data, end - from, Quoting::kQuote) % 2 != 0);
+    return scanner->insideQuotes() != (countByte(data, end - from, quote) % 2 != 0);
 }
 
 void FirstHalf::complete(const FileReader& file, std::size_t end, bool textEndsThere,
@@ -70,13 +70,13 @@ bool SecondHalf::findFirstLine(std::size_t from, std::size_t to, bool last, std:
     const std::size_t br = base + nextBreak(data, *searched - base, to - base);
     // A CR at the end of what has been read may yet be followed by an LF.
     if (br == to || (data[br - base] == '\r' && br + 1 == to && !last)) {
-        quotesBefore += countByte(data + (from - base), to - from, Quoting::kQuote);
+        quotesBefore += countByte(data + (from - base), to - from, quote);
         *searched = br;
         return false;
     }
     firstLine = base + lineStartAfter(data, br - base, to - base);
     if (firstLine > from)
-        quotesBefore += countByte(data + (from - base), firstLine - from, Quoting::kQuote);
+        quotesBefore += countByte(data + (from - base), firstLine - from, quote);
     scanner->start(firstLine);
     feeder.scanned = firstLine;
     return true;

@@ -5,14 +5,16 @@
 // scanned on across the seam to the second half's first.
 
 #include "core/load/RangeReader.h"
+#include "core/split/Quoting.h"
 
 #include <cstddef>
 #include <memory>
 
 class FileReader;
 
-// How many quotes the file's bytes [begin, end) hold (what could be read of them).
-std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end);
+// How many quote characters the file's bytes [begin, end) hold (what could be
+// read of them).
+std::size_t quotesIn(const FileReader& file, std::size_t begin, std::size_t end, char quote);
 
 // The first half of a file, read and scanned at once.
 struct FirstHalf {
@@ -20,6 +22,7 @@ struct FirstHalf {
     std::unique_ptr<PieceScanner> scanner;
     std::size_t begin = 0; // past a byte-order mark and a header line
     Feeder feeder{*scanner};
+    char quote = Quoting::kQuote;
 
     void run();
 
@@ -44,6 +47,7 @@ struct SecondHalf {
     std::size_t firstLine = kNone;
     std::size_t quotesBefore = 0; // before firstLine, within the half
     Feeder feeder{*scanner};
+    char quote = Quoting::kQuote;
 
     void run();
 

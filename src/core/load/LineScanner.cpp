@@ -30,6 +30,7 @@ struct BlockMasks {
     std::uint64_t delimiters = 0;
     std::uint64_t breaks = 0;
     std::uint64_t quotes = 0;
+    std::uint64_t escapes = 0; // only where quotes are escaped
     std::uint64_t continuation = 0;
     std::uint64_t fourByte = 0;
 };
@@ -70,11 +71,22 @@ inline bool quotesUnsure(const BlockMasks& m, std::uint64_t valid, std::size_t l
     return unsure != 0;
 }
 
+// Where quotes are escaped, whether counting them might read a block otherwise
+// than the rule does: an escape inside quoted text, or a quote that closes right
+// before one that opens (which the rule reads as two ordinary quotes inside).
+inline bool escapesUnsure(const BlockMasks& m, std::uint64_t valid, std::uint64_t quotes,
+                          std::uint64_t inside, bool closedAtEnd) {
+    const std::uint64_t closing = quotes & ~inside;
+    const std::uint64_t opening = quotes & inside;
+    const std::uint64_t pairs = opening & ((closing << 1) | std::uint64_t(closedAtEnd));
+    return ((m.escapes & valid & inside) | pairs) != 0;
+}
+
 // The scan's steps in plain C++, a byte at a time: the reference every other
 // level is compared with, and the scan on processors other than x86.
 struct PortableOps {
     template <bool countUtf8, bool quoted>
-    static BlockMasks classify(const char* p, char delimiter) {
+    static BlockMasks classify(const char* p, char delimiter, Quoting::Rule q) {
         BlockMasks m;
         for (int i = 0; i < 64; ++i) {
             const char c = p[i];
@@ -84,8 +96,10 @@ struct PortableOps {
             if (c == '\r' || c == '\n')
                 m.breaks |= bit;
             if constexpr (quoted) {
-                if (c == Quoting::kQuote)
+                if (c == q.quote)
                     m.quotes |= bit;
+                if (c == q.escape && !q.doubled())
+                    m.escapes |= bit;
             }
             if constexpr (countUtf8) {
                 // Continuation bytes 0x80..0xBF, and leads 0xF0..0xFF of four-byte sequences.
@@ -112,7 +126,7 @@ struct PortableOps {
 // at a time, bits counted in arithmetic.
 struct BaselineOps : PortableOps {
     template <bool countUtf8, bool quoted>
-    static BlockMasks classify(const char* p, char delimiter) {
+    static BlockMasks classify(const char* p, char delimiter, Quoting::Rule q) {
         BlockMasks m;
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -122,8 +136,11 @@ struct BaselineOps : PortableOps {
             const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
             m.delimiters |= bits(equal(delimiter));
             m.breaks |= bits(_mm_or_si128(equal('\r'), equal('\n')));
-            if constexpr (quoted)
-                m.quotes |= bits(equal(Quoting::kQuote));
+            if constexpr (quoted) {
+                m.quotes |= bits(equal(q.quote));
+                if (!q.doubled())
+                    m.escapes |= bits(equal(q.escape));
+            }
             if constexpr (countUtf8) {
                 // Continuation bytes 0x80..0xBF, and leads 0xF0..0xF4 of four-byte sequences.
                 m.continuation |= bits(_mm_cmplt_epi8(v, _mm_set1_epi8(char(-64))));
@@ -142,7 +159,8 @@ struct PopcntOps : BaselineOps {
 // Bits below bit and a prefix XOR in one instruction each.
 struct Avx2Ops : PopcntOps {
     template <bool countUtf8, bool quoted>
-    [[gnu::target("avx2")]] static BlockMasks classify(const char* p, char delimiter) {
+    [[gnu::target("avx2")]] static BlockMasks classify(const char* p, char delimiter,
+                                                       Quoting::Rule q) {
         BlockMasks m;
         for (int k = 0; k < 2; ++k) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
@@ -151,8 +169,11 @@ struct Avx2Ops : PopcntOps {
             m.breaks |= bitsOf(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
                                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
                                shift);
-            if constexpr (quoted)
-                m.quotes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(Quoting::kQuote)), shift);
+            if constexpr (quoted) {
+                m.quotes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(q.quote)), shift);
+                if (!q.doubled())
+                    m.escapes |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(q.escape)), shift);
+            }
             if constexpr (countUtf8) {
                 m.continuation |= bitsOf(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(-64)), v), shift);
                 m.fourByte |=
@@ -178,14 +199,18 @@ struct Avx2Ops : PopcntOps {
 
 struct Avx512Ops : Avx2Ops {
     template <bool countUtf8, bool quoted>
-    [[gnu::target("avx512f,avx512bw")]] static BlockMasks classify(const char* p, char delimiter) {
+    [[gnu::target("avx512f,avx512bw")]] static BlockMasks classify(const char* p, char delimiter,
+                                                                   Quoting::Rule q) {
         BlockMasks m;
         const __m512i v = _mm512_loadu_si512(p);
         m.delimiters = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(delimiter));
         m.breaks = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
                    _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
-        if constexpr (quoted)
-            m.quotes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(Quoting::kQuote));
+        if constexpr (quoted) {
+            m.quotes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(q.quote));
+            if (!q.doubled())
+                m.escapes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(q.escape));
+        }
         if constexpr (countUtf8) {
             m.continuation = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(char(-64)));
             m.fourByte = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(char(-17))) &
@@ -322,7 +347,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
     // it ends counts even for a scan that began in the wrong place).
     if (from >= to || m_out.unsure)
         return true;
-    if (quoted && m_delimiter == Quoting::kQuote) {
+    if (quoted && m_delimiter == m_quoting.quote) {
         m_out.unsure = true; // quotes that split fields are for the rule to read
         return true;
     }
@@ -364,7 +389,7 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             p = padded;
             valid = (std::uint64_t(1) << len) - 1;
         }
-        const BlockMasks m = Ops::template classify<countUtf8, quoted>(p, m_delimiter);
+        const BlockMasks m = Ops::template classify<countUtf8, quoted>(p, m_delimiter, m_quoting);
         std::uint64_t breaks = m.breaks & valid;
         // Bytes that show no character of their own: continuation bytes, but for
         // the first after a four-byte lead (such a sequence shows as two UTF-16
@@ -384,7 +409,8 @@ bool OneByteDelimiterScanner<countUtf8, quoted>::feedWith(std::size_t from, std:
             inside = Ops::prefixXor(quotes) ^ inQuote;
             const std::uint64_t closing = quotes & ~inside;
             if (quotesUnsure(m, valid, len, quotes, inside, m_breaksInQuotesUnsure, boundAtEnd,
-                             closedAtEnd)) {
+                             closedAtEnd) ||
+                (!m_quoting.doubled() && escapesUnsure(m, valid, quotes, inside, closedAtEnd))) {
                 m_out.unsure = true;
                 break;
             }
@@ -504,14 +530,15 @@ void OneByteDelimiterScanner<countUtf8, quoted>::finish(std::size_t end) {
     m_lineOpen = false;
 }
 
-std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
-                                               ScanOutput& out, bool breaksInQuotesUnsure) {
+std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, Quoting::Rule quoting,
+                                               bool countUtf8, ScanOutput& out,
+                                               bool breaksInQuotesUnsure) {
     if (quoted && countUtf8)
         return std::make_unique<OneByteDelimiterScanner<true, true>>(nullptr, delimiter, out,
-                                                                     breaksInQuotesUnsure);
+                                                                     breaksInQuotesUnsure, quoting);
     if (quoted)
-        return std::make_unique<OneByteDelimiterScanner<false, true>>(nullptr, delimiter, out,
-                                                                      breaksInQuotesUnsure);
+        return std::make_unique<OneByteDelimiterScanner<false, true>>(
+            nullptr, delimiter, out, breaksInQuotesUnsure, quoting);
     if (countUtf8)
         return std::make_unique<OneByteDelimiterScanner<true, false>>(nullptr, delimiter, out);
     return std::make_unique<OneByteDelimiterScanner<false, false>>(nullptr, delimiter, out);
@@ -567,7 +594,7 @@ template <bool countUtf8, bool quoted>
 void scanOneByte(const char* text, std::size_t begin, std::size_t end, const SplitRule& rule,
                  ScanOutput& out, LoadProgress* progress) {
     OneByteDelimiterScanner<countUtf8, quoted> scanner(text, rule.delimiter.scanByte(), out,
-                                                       rule.fields > 0);
+                                                       rule.fields > 0, rule.quoting);
     scanner.start(begin);
     for (std::size_t from = begin; from < end;) {
         const std::size_t to = std::min(end, from + kProgressStep);

@@ -3,6 +3,7 @@
 #include "core/file/DataFile.h"
 #include "core/load/ByteCounts.h"
 #include "core/split/LineBreaks.h"
+#include "core/split/Quoting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,22 +90,25 @@ protected:
 // and breaks are visited. The text can be fed in pieces as
 // it arrives. With countUtf8, lengths are counted in characters of valid UTF-8
 // (UTF-16 units: continuation bytes do not count, four-byte sequences count two);
-// otherwise a byte is a character. With quoted, double quotes start and end quoted
-// text in which delimiters and breaks do not count, found for 64 bytes at once by
+// otherwise a byte is a character. With quoted, quotes (the rule's character)
+// start and end quoted text in which delimiters and breaks do not count, found
+// for 64 bytes at once by
 // their count: every quote opening or closing. That reads a text as the quoting
 // rule (Quoting.h) does as long as every quote it takes for an opening one starts
 // a field (or follows a closing one, a pair) and every closing one ends a field
 // (or is followed by an opening one) and the text does not end inside quotes;
 // where the record count decides about quoted text that spans lines
-// (breaksInQuotesUnsure), no line break may be inside quotes either. On the first
+// (breaksInQuotesUnsure), no line break may be inside quotes either. Where quotes
+// are escaped, no escape may stand inside quoted text and no quote may close right
+// before another opens (the rule reads neither by the count). On the first
 // block where that does not hold the scan stops and says it is unsure
 // (ScanOutput::unsure). Comment lines are not recognised here.
 template <bool countUtf8, bool quoted = false>
 class OneByteDelimiterScanner final : public PieceScanner {
 public:
     OneByteDelimiterScanner(const char* text, char delimiter, ScanOutput& out,
-                            bool breaksInQuotesUnsure = false)
-        : m_delimiter(delimiter), m_out(out), m_columns(int(out.widest.size())),
+                            bool breaksInQuotesUnsure = false, Quoting::Rule quoting = {})
+        : m_delimiter(delimiter), m_quoting(quoting), m_out(out), m_columns(int(out.widest.size())),
           m_breaksInQuotesUnsure(breaksInQuotesUnsure) {
         view(text, 0);
     }
@@ -121,6 +125,7 @@ private:
     template <class Ops> bool feedWith(std::size_t from, std::size_t to, std::size_t limit);
 
     char m_delimiter;
+    Quoting::Rule m_quoting;
     ScanOutput& m_out;
     int m_columns;
     bool m_breaksInQuotesUnsure;
@@ -147,8 +152,9 @@ extern template class OneByteDelimiterScanner<false, true>;
 // The scanner for text read as it arrives, split at delimiter, with or without
 // quoting, lengths counted in characters of UTF-8 or in bytes. Its text is set
 // with view().
-std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, bool countUtf8,
-                                               ScanOutput& out, bool breaksInQuotesUnsure = false);
+std::unique_ptr<PieceScanner> makePieceScanner(char delimiter, bool quoted, Quoting::Rule quoting,
+                                               bool countUtf8, ScanOutput& out,
+                                               bool breaksInQuotesUnsure = false);
 
 // Indexes the records of [begin, end), which starts a record, with the scanner
 // that suits the rule; stops early when the load is cancelled. What it throws is

@@ -58,9 +58,10 @@ struct MemoryScan {
         if (rule.passesOverLines() || !rule.delimiter.oneByte())
             return end;
         const std::size_t middle = begin + (end - begin) / 2;
-        bool inQuote = countByte(text + begin, middle - begin, Quoting::kQuote) % 2 != 0;
+        const char quote = rule.quoting.quote;
+        bool inQuote = countByte(text + begin, middle - begin, quote) % 2 != 0;
         for (std::size_t p = middle; p < end; ++p) {
-            if (text[p] == Quoting::kQuote)
+            if (text[p] == quote)
                 inQuote = !inQuote;
             else if (!inQuote && (text[p] == '\r' || text[p] == '\n'))
                 return afterBreak(text, p, end);
@@ -179,7 +180,7 @@ std::optional<Scanned> readAndScan(const FileReader& file, const LoadRequest& re
                      : TextEncoding::Windows1252;
     s.textEnd = textEnd;
     s.rule = SplitRule::from(request.delimiter, request.quoted, request.commentPrefix,
-                             request.headerLine, s.encoding);
+                             request.headerLine, s.encoding, request.quoting);
     s.rule.skipBlankLines = !request.blankLinesAreRecords;
     if (progress)
         progress->begin(textEnd);

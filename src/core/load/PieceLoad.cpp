@@ -82,6 +82,7 @@ public:
           m_second{RangeReader(file, nullptr, m_half, m_size, request.readChunk, progress, m_stop),
                    scannerFor(s.rest), m_half} {
         m_first.begin = begin;
+        m_first.quote = m_second.quote = request.quoting.quote;
     }
 
     // Reads and scans both halves; false when cancelled.
@@ -105,7 +106,8 @@ private:
     std::unique_ptr<PieceScanner> scannerFor(ScanOutput& out) const {
         const char delimiter =
             DelimiterBytes::from(m_request.delimiter, TextEncoding::Utf8).scanByte();
-        return makePieceScanner(delimiter, m_request.quoted, false, out, m_request.fields > 0);
+        return makePieceScanner(delimiter, m_request.quoted, m_request.quoting, false, out,
+                                m_request.fields > 0);
     }
     bool cancelled() const { return m_progress && m_progress->cancelled(); }
     // Whether the records' text before the second half's first line holds an odd
@@ -117,7 +119,7 @@ private:
         if (first <= m_begin)
             return first != m_begin;
         if (m_begin >= m_half)
-            return quotesIn(m_file, m_begin, first) % 2 != 0;
+            return quotesIn(m_file, m_begin, first, m_request.quoting.quote) % 2 != 0;
         return m_first.oddQuotes() != (m_second.quotesBefore % 2 != 0);
     }
 
@@ -222,7 +224,7 @@ std::optional<Scanned> PieceLoad::readAgain(bool headerUtf8) {
 std::optional<Scanned> scanWhileReading(const FileReader& file, const LoadRequest& request,
                                         std::size_t textBegin, LoadProgress* progress, Scanned s) {
     s.rule = SplitRule::from(request.delimiter, request.quoted, QString(), request.headerLine,
-                             TextEncoding::Utf8);
+                             TextEncoding::Utf8, request.quoting);
     s.rule.fields = std::size_t(std::max(0, request.fields));
     std::size_t begin = textBegin;
     bool headerUtf8 = true; // the records are checked when they are scanned again

@@ -6,8 +6,8 @@
 #include "platform/FileReader.h"
 
 void RangeScan::run(ScanOutput& out, LoadProgress* progress, const std::atomic<bool>& stop) {
-    auto scanner =
-        makePieceScanner(rule.delimiter.scanByte(), rule.quoted, countUtf8, out, rule.fields > 0);
+    auto scanner = makePieceScanner(rule.delimiter.scanByte(), rule.quoted, rule.quoting, countUtf8,
+                                    out, rule.fields > 0);
     RangeReader reader(file, nullptr, begin, end, chunk, progress, stop);
     reader.setStopAtNul(true);
     Feeder feeder{*scanner, begin};

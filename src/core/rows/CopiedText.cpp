@@ -16,7 +16,7 @@ void appendLine(QString& out, const QStringList& cells, const CellBlock& block) 
 } // namespace
 
 QString cellForPaste(const QString& cell) {
-    return Quoting::quotedField(cell, u"\t");
+    return Quoting::quotedField(cell, u"\t", Quoting::Rule{});
 }
 
 std::optional<QString> copiedText(const CellBlock& block, const RowCells& rowCells,

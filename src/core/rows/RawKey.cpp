@@ -20,8 +20,10 @@ bool foldsFromElsewhere(QChar c) {
     return lower == 's' || lower == 'k';
 }
 
+// A key is made before the file's quotes are known: the characters any type may
+// quote or escape with stay out of it.
 bool usableInKey(QChar c, bool foldCase, bool signsInText) {
-    if (c == QLatin1Char(Quoting::kQuote))
+    if (c == QLatin1Char(Quoting::kQuote) || c == u'\'' || c == u'\\')
         return false;
     if (!foldCase)
         return true;

@@ -67,9 +67,10 @@ bool RawKeys::eachHolding(const RowBlock& block, const RawKey* key, Visit visit)
     // A key of one character is in the text whatever quotes are taken off.
     const bool quotesSplit = block.rule.quoted && key->bytes.size() > 1;
     const auto quoteFrom = [&](std::size_t from) {
-        const void* quote = quotesSplit && from < end
-                                ? std::memchr(block.text + from, Quoting::kQuote, end - from)
-                                : nullptr;
+        const void* quote =
+            quotesSplit && from < end
+                ? std::memchr(block.text + from, block.rule.quoting.quote, end - from)
+                : nullptr;
         return quote ? std::size_t(static_cast<const char*>(quote) - block.text) : end;
     };
     // The next key and quote at or after p, each looked for again only once p

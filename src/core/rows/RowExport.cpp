@@ -33,10 +33,19 @@ QString delimiterOf(const ExportSettings& settings) {
     return settings.typeDelimiter;
 }
 
+bool typeFormat(const ExportSettings& settings) {
+    return settings.format == ExportFormat::TypeDelimited ||
+           settings.format == ExportFormat::OriginalRecords;
+}
+
 bool quotes(const ExportSettings& settings) {
-    const bool typeFormat = settings.format == ExportFormat::TypeDelimited ||
-                            settings.format == ExportFormat::OriginalRecords;
-    return !typeFormat || settings.typeQuoted;
+    return !typeFormat(settings) || settings.typeQuoted;
+}
+
+// How quotes are written: as the type writes them in its own format, doubled
+// double quotes otherwise.
+Quoting::Rule quotingOf(const ExportSettings& settings) {
+    return typeFormat(settings) ? settings.typeQuoting : Quoting::Rule{};
 }
 
 // The columns written, in order: those of shown below columns, or every one.
@@ -93,7 +102,7 @@ class LineMaker {
 public:
     LineMaker(const ExportSettings& settings, int columns, const std::vector<int>& shown)
         : m_format(settings.format), m_delimiter(delimiterOf(settings).toUtf8()),
-          m_quotes(quotes(settings)),
+          m_quotes(quotes(settings)), m_quoting(quotingOf(settings)),
           m_lineEnd(settings.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")),
           m_columns(std::max(1, columns)), m_shown(writtenColumns(m_columns, shown)),
           m_spans(std::size_t(m_columns)) {
@@ -102,7 +111,7 @@ public:
         m_kinds['\r'] = m_kinds['\n'] = kBreakByte;
         if (!m_delimiter.isEmpty())
             m_kinds[static_cast<unsigned char>(m_delimiter[0])] |= kDelimiterByte;
-        m_kinds[static_cast<unsigned char>(Quoting::kQuote)] = kQuoteByte;
+        m_kinds[static_cast<unsigned char>(m_quoting.quote)] = kQuoteByte;
     }
 
     // Appends record k of block, and its line end, to out.
@@ -135,14 +144,14 @@ private:
     void field(const RowBlock& block, ByteSpan span, Lines& out) {
         const auto [b, e] = trimmedSpan(block.text, span);
         QByteArrayView text(block.text + b, qsizetype(e - b));
-        unsigned kinds = kindsIn(text.data(), std::size_t(text.size()));
-        if ((kinds & kQuoteByte) && block.rule.quoted) {
+        const Quoting::Rule read = block.rule.quoting;
+        if (block.rule.quoted && Quoting::anyIn(block.text, b, e, read)) {
             m_unquoted.resize(0);
-            Quoting::visitShown(block.text, b, e, block.rule.delimiter.bytes,
+            Quoting::visitShown(block.text, b, e, block.rule.delimiter.bytes, read,
                                 [this](char c) { m_unquoted.append(c); });
             text = m_unquoted;
-            kinds = kindsIn(text.data(), std::size_t(text.size()));
         }
+        const unsigned kinds = kindsIn(text.data(), std::size_t(text.size()));
         if ((kinds & kHighByte) && !(block.encoding == TextEncoding::Utf8 &&
                                      isValidUtf8(text.data(), std::size_t(text.size())))) {
             m_decoded = decodeText(text, block.encoding).toUtf8();
@@ -155,12 +164,14 @@ private:
             out.append(text);
             return;
         }
-        out.usedUpTo(Quoting::writeQuoted(text, out.room(2 * std::size_t(text.size()) + 2)));
+        out.usedUpTo(
+            Quoting::writeQuoted(text, out.room(2 * std::size_t(text.size()) + 2), m_quoting));
     }
 
     ExportFormat m_format;
     QByteArray m_delimiter;
     bool m_quotes;
+    Quoting::Rule m_quoting;
     QByteArray m_lineEnd;
     int m_columns;
     std::vector<int> m_shown;
@@ -266,11 +277,12 @@ bool writeRows(const ExportRows& rows, const ExportSettings& settings, const Exp
 QByteArray exportLine(const QStringList& cells, const ExportSettings& settings) {
     const QString delimiter = delimiterOf(settings);
     const bool quoted = quotes(settings);
+    const Quoting::Rule quoting = quotingOf(settings);
     QString line;
     for (qsizetype c = 0; c < cells.size(); ++c) {
         if (c > 0)
             line += delimiter;
-        line += quoted ? Quoting::quotedField(cells[c], delimiter) : cells[c];
+        line += quoted ? Quoting::quotedField(cells[c], delimiter, quoting) : cells[c];
     }
     return line.toUtf8();
 }

@@ -6,6 +6,7 @@
 
 #include "core/file/DataFile.h"
 #include "core/rows/RowOrder.h"
+#include "core/split/Quoting.h"
 
 #include <functional>
 #include <QByteArrayView>
@@ -30,6 +31,7 @@ struct ExportSettings {
     // OriginalRecords).
     QString typeDelimiter;
     bool typeQuoted = false;
+    Quoting::Rule typeQuoting;
 };
 
 // What is written: file's records in order's rows (every record in file order

@@ -20,7 +20,7 @@ inline bool allAscii(const char* text, std::size_t size) {
 // they stand: ASCII, and no quotes to take off. Otherwise nothing (begin > end).
 inline ByteSpan asciiCell(const char* text, ByteSpan field, const SplitRule& rule) {
     const auto [b, e] = trimmedSpan(text, field);
-    const bool quotes = rule.quoted && Quoting::anyIn(text, b, e);
+    const bool quotes = rule.quoted && Quoting::anyIn(text, b, e, rule.quoting);
     if (quotes || !allAscii(text + b, e - b))
         return {1, 0};
     return {b, e};

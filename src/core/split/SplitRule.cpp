@@ -50,8 +50,9 @@ std::size_t fieldEnd(const char* text, std::size_t begin, std::size_t end, const
     const QByteArrayView d = rule.delimiter.bytes;
     std::size_t p = begin;
     if (rule.quoted) {
-        if (const std::size_t open = Quoting::openingQuote(text, begin, end, d); open != kNone) {
-            const std::size_t close = Quoting::closingQuote(text, open, end, d);
+        const Quoting::Rule q = rule.quoting;
+        if (const std::size_t open = Quoting::openingQuote(text, begin, end, d, q); open != kNone) {
+            const std::size_t close = Quoting::closingQuote(text, open, end, d, q);
             if (close != kNone)
                 p = close + 1;
         }
@@ -102,10 +103,11 @@ public:
     Walk from(std::size_t p, std::size_t field, bool hint) {
         const QByteArray& d = m_rule.delimiter.bytes;
         for (;;) {
-            const std::size_t open = Quoting::openingQuote(m_text, p, m_end, d);
+            const std::size_t open = Quoting::openingQuote(m_text, p, m_end, d, m_rule.quoting);
             if (open != kNone) {
                 const std::size_t lineEnd = nextBreak(m_text, open, m_end);
-                const std::size_t close = Quoting::closingQuote(m_text, open, m_end, d, m_memo);
+                const std::size_t close =
+                    Quoting::closingQuote(m_text, open, m_end, d, m_rule.quoting, m_memo);
                 if (close == kNone)
                     reached();
                 if (close == kNone ||
@@ -176,10 +178,11 @@ DelimiterBytes DelimiterBytes::from(const QString& delimiter, TextEncoding encod
 }
 
 SplitRule SplitRule::from(const QString& delimiter, bool quoted, const QString& commentPrefix,
-                          bool headerLine, TextEncoding encoding) {
+                          bool headerLine, TextEncoding encoding, Quoting::Rule quoting) {
     SplitRule rule;
     rule.delimiter = DelimiterBytes::from(delimiter, encoding);
     rule.quoted = quoted;
+    rule.quoting = quoting;
     if (!commentPrefix.isEmpty())
         rule.commentPrefix = encodeText(commentPrefix, encoding).value_or(QByteArray());
     rule.headerLine = headerLine;
@@ -224,27 +227,21 @@ int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxF
 }
 
 bool holdsOrdinaryQuotes(const char* text, ByteSpan record, const SplitRule& rule) {
-    if (!rule.quoted || !Quoting::anyIn(text, record.begin, record.end))
+    const Quoting::Rule q = rule.quoting;
+    if (!rule.quoted || !Quoting::anyIn(text, record.begin, record.end, q))
         return false;
     const QByteArrayView d = rule.delimiter.bytes;
     for (std::size_t p = record.begin; p <= record.end;) {
-        const std::size_t open = Quoting::openingQuote(text, p, record.end, d);
+        const std::size_t open = Quoting::openingQuote(text, p, record.end, d, q);
         const std::size_t close =
-            open == kNone ? kNone : Quoting::closingQuote(text, open, record.end, d);
+            open == kNone ? kNone : Quoting::closingQuote(text, open, record.end, d, q);
         const std::size_t stop = fieldEnd(text, p, record.end, rule);
-        if (close == kNone ? Quoting::anyIn(text, p, stop)
-                           : Quoting::anyIn(text, p, open) || Quoting::anyIn(text, close + 1, stop))
+        if (close == kNone
+                ? Quoting::anyIn(text, p, stop, q)
+                : Quoting::anyIn(text, p, open, q) || Quoting::anyIn(text, close + 1, stop, q))
             return true;
-        // Inside closed quoted text a run of an odd number of quotes holds one
-        // ordinary quote.
-        for (std::size_t q = open + 1; close != kNone && q < close;) {
-            std::size_t run = q;
-            while (run < close && text[run] == Quoting::kQuote)
-                ++run;
-            if ((run - q) % 2 != 0)
-                return true;
-            q = run + (run == q);
-        }
+        if (close != kNone && Quoting::ordinaryInside(text, open, close, q))
+            return true;
         if (stop >= record.end)
             break;
         p = stop + rule.delimiter.skip;
@@ -255,11 +252,12 @@ bool holdsOrdinaryQuotes(const char* text, ByteSpan record, const SplitRule& rul
 QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
                   bool trim) {
     const auto [b, e] = trim ? trimmedSpan(text, field) : field;
-    if (!rule.quoted || !Quoting::anyIn(text, b, e))
+    if (!rule.quoted || !Quoting::anyIn(text, b, e, rule.quoting))
         return decodeText(QByteArrayView(text + b, qsizetype(e - b)), encoding);
     QByteArray shown;
     shown.reserve(qsizetype(e - b));
-    Quoting::visitShown(text, b, e, rule.delimiter.bytes, [&](char c) { shown.append(c); });
+    Quoting::visitShown(text, b, e, rule.delimiter.bytes, rule.quoting,
+                        [&](char c) { shown.append(c); });
     return decodeText(shown, encoding);
 }
 
@@ -279,10 +277,11 @@ std::size_t shownLength(const char* text, ByteSpan field, const SplitRule& rule,
                         TextEncoding encoding) {
     const std::size_t n = field.end - field.begin;
     const bool utf8 = encoding == TextEncoding::Utf8;
-    if (!rule.quoted || !Quoting::anyIn(text, field.begin, field.end))
+    if (!rule.quoted || !Quoting::anyIn(text, field.begin, field.end, rule.quoting))
         return utf8 ? utf16LengthOfUtf8(text + field.begin, n) : n;
     std::size_t length = 0;
-    Quoting::visitShown(text, field.begin, field.end, rule.delimiter.bytes, [&](char shown) {
+    const QByteArrayView d = rule.delimiter.bytes;
+    Quoting::visitShown(text, field.begin, field.end, d, rule.quoting, [&](char shown) {
         const auto c = static_cast<unsigned char>(shown);
         length += !utf8 ? 1 : std::size_t((c & 0xC0) != 0x80) + std::size_t(c >= 0xF0);
     });

@@ -56,13 +56,15 @@ inline ByteSpan trimmedSpan(const char* text, ByteSpan span) {
 struct SplitRule {
     DelimiterBytes delimiter;
     bool quoted = false;
+    // With quoting: the quote character and how quotes are written inside.
+    Quoting::Rule quoting;
     QByteArray commentPrefix; // in the file's encoding; empty: no comments
     bool headerLine = false;
     // How many fields a record has, when the type says so (0: not known).
     std::size_t fields = 0;
 
     static SplitRule from(const QString& delimiter, bool quoted, const QString& commentPrefix,
-                          bool headerLine, TextEncoding encoding);
+                          bool headerLine, TextEncoding encoding, Quoting::Rule quoting = {});
 
     bool isComment(const char* text, std::size_t at, std::size_t end) const;
 
@@ -88,7 +90,8 @@ int cutFields(const char* text, ByteSpan record, const SplitRule& rule, int maxF
 // opens, closes nor pairs with another inside quoted text.
 bool holdsOrdinaryQuotes(const char* text, ByteSpan record, const SplitRule& rule);
 
-// What a field shows: with quoting, its quotes removed and doubled quotes made one.
+// What a field shows: with quoting, its quotes removed and doubled quotes made one
+// (or escapes taken off).
 // trim first drops the characters of code 32 or less at both ends of the field.
 QString fieldText(const char* text, ByteSpan field, const SplitRule& rule, TextEncoding encoding,
                   bool trim);

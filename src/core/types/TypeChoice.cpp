@@ -112,6 +112,7 @@ QStringList shownCaptions(const Choice& choice, const DataFile& file, int column
 
 void splitAs(const TypeStore::TypeDescription& split, LoadRequest& request) {
     request.quoted = split.quoted;
+    request.quoting = split.quoting;
     request.commentPrefix = split.commentPrefix;
     request.headerLine = split.headerLine;
     request.blankLinesAreRecords = split.blankLinesAreRecords;

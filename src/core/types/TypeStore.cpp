@@ -159,6 +159,8 @@ namespace {
 const QString kNumCols = QStringLiteral("NumCols");
 const QString kDelimiter = QStringLiteral("Delimiter");
 const QString kQuoted = QStringLiteral("Quoted");
+const QString kQuoteChar = QStringLiteral("QuoteChar");
+const QString kEscape = QStringLiteral("Escape");
 const QString kHeaderLine = QStringLiteral("HeaderLine");
 const QString kCommentPrefix = QStringLiteral("CommentPrefix");
 const QString kSkipBlankLines = QStringLiteral("SkipBlankLines");
@@ -218,6 +220,21 @@ QString storedValue(const QString& text) {
     return needsQuotes ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
+// The quote character and the escape as stored; anything else is the default.
+Quoting::Rule quotingOf(const ProfileFile& ini) {
+    Quoting::Rule q;
+    if (ini.readString(kGeneral, kQuoteChar, QString()) == QLatin1String("'"))
+        q.quote = '\'';
+    if (ini.readString(kGeneral, kEscape, QString()) == QLatin1String("\\"))
+        q.escape = '\\';
+    return q;
+}
+
+// A character as a key's word; none for no character.
+QString wordOf(char c) {
+    return c ? QString(QLatin1Char(c)) : QString();
+}
+
 // Writes a key's word, or takes the key away where the word is its default.
 void writeWord(ProfileFile& ini, const QString& key, const QString& word,
                const QString& byDefault) {
@@ -236,6 +253,7 @@ TypeDescription readTypeDescription(const QString& typeName) {
         std::min(ini.readInteger(kGeneral, kNumCols, kDefaultNumCols), kMostColumns);
     d.delimiter = delimiterOf(ini);
     d.quoted = flagOf(ini, kQuoted);
+    d.quoting = quotingOf(ini);
     d.headerLine = flagOf(ini, kHeaderLine);
     d.commentPrefix = ini.readString(kGeneral, kCommentPrefix, QString());
     d.blankLinesAreRecords = !flagOf(ini, kSkipBlankLines);
@@ -282,6 +300,9 @@ void writeTypeDescription(const QString& typeName, const TypeDescription& descri
             ini.deleteKey(kGeneral, key);
     };
     writeFlag(kQuoted, description.quoted);
+    const Quoting::Rule byDefault;
+    writeWord(ini, kQuoteChar, wordOf(description.quoting.quote), wordOf(byDefault.quote));
+    writeWord(ini, kEscape, wordOf(description.quoting.escape), wordOf(byDefault.escape));
     writeFlag(kHeaderLine, description.headerLine);
     if (description.commentPrefix.isEmpty())
         ini.deleteKey(kGeneral, kCommentPrefix);

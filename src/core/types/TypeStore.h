@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rows/NumberFormat.h"
+#include "core/split/Quoting.h"
 
 #include <algorithm>
 #include <optional>
@@ -76,14 +77,19 @@ QString descriptionDirectory();
 QString descriptionPath(const QString& typeName);
 
 // How a type's files are cut into records and fields, and how their numbers are
-// written. Descriptions without the newer keys ("Quoted", "HeaderLine",
-// "CommentPrefix", "SkipBlankLines", "SkipLines", "HeaderLines", "FooterLines",
-// "DecimalSeparator", "ThousandsSeparator") split and sort as they always did.
+// written. Descriptions without the newer keys ("Quoted", "QuoteChar", "Escape",
+// "HeaderLine", "CommentPrefix", "SkipBlankLines", "SkipLines", "HeaderLines",
+// "FooterLines", "DecimalSeparator", "ThousandsSeparator") split and sort as they
+// always did.
 struct TypeDescription {
     int numberOfColumns = kDefaultNumCols;
     QString delimiter = QString::fromLatin1(kDefaultDelimiter);
-    // Fields may be enclosed in double quotes, RFC 4180 style.
+    // Fields may be enclosed in quotes, RFC 4180 style.
     bool quoted = false;
+    // With quoting, the quote character ("QuoteChar": a double quote or "'") and
+    // how a quote is written inside quoted text ("Escape": doubled, or "\" before
+    // it). A value the reader does not know reads as the default.
+    Quoting::Rule quoting;
     // The first record of a file holds captions and is not shown as data.
     bool headerLine = false;
     // Lines starting with this text are comments and not records; empty: none.
