@@ -347,13 +347,15 @@ private slots:
         QCOMPARE(TypeStore::readCaptions("Prices", 2), QStringList({"Item", "Price"}));
     }
 
-    // "Lines & Quotes..." shows the lines of the type being edited and changes
-    // them; Cancel changes nothing; the header's lines wait for a header.
+    // "Lines & Quotes..." shows the lines and quotes of the type being edited
+    // and changes them; Cancel changes nothing; the header's lines wait for a
+    // header.
     void linesAroundTheTableAreChangedInTheirWindow() {
         TestEnvironment env;
         env.writeTypeList("Prices\r\n");
         env.writeDescription("Prices", "[General]\r\nNumCols=2\r\nDelimiter=;\r\nHeaderLine=1\r\n"
-                                       "SkipLines=2\r\nHeaderLines=3\r\nFooterLines=1\r\n");
+                                       "SkipLines=2\r\nHeaderLines=3\r\nFooterLines=1\r\n"
+                                       "Quoted=1\r\nQuoteChar='\r\n");
         TfNewFileTypeDescriber d;
         QVERIFY(showAndWaitActive(d));
         d.cmbxListedTypes->setCurrentIndex(d.cmbxListedTypes->findText("Prices"));
@@ -362,6 +364,7 @@ private slots:
 
         QList<int> shown;
         bool headerOn = false;
+        char quote = 0;
         LinesAndQuotesDialog::hook = [&](LinesAndQuotesDialog& dialog) {
             shown = {dialog.skipLinesBox()->value(), dialog.headerLinesBox()->value(),
                      dialog.footerLinesBox()->value()};
@@ -377,14 +380,18 @@ private slots:
             shown = {dialog.skipLinesBox()->value(), dialog.headerLinesBox()->value(),
                      dialog.footerLinesBox()->value()};
             headerOn = dialog.headerLinesBox()->isEnabled();
+            quote =
+                dialog.quoteBox()->isEnabled() ? char(dialog.quoteBox()->currentData().toInt()) : 0;
             dialog.skipLinesBox()->setValue(1);
             dialog.footerLinesBox()->setValue(0);
+            dialog.escapeBox()->setCurrentIndex(1);
             return true;
         };
         QTest::mouseClick(d.chkHeaderLine, Qt::LeftButton);
         QTest::mouseClick(d.btnLinesAndQuotes, Qt::LeftButton);
         QCOMPARE(shown, QList<int>({2, 3, 1}));
         QVERIFY(!headerOn);
+        QCOMPARE(quote, '\'');
         QTest::mouseClick(d.chkHeaderLine, Qt::LeftButton);
         QTest::mouseClick(d.btnSaveChanges, Qt::LeftButton);
 
@@ -392,6 +399,8 @@ private slots:
         expected.headerLine = true;
         expected.skipLines = 1;
         expected.headerLines = 3;
+        expected.quoted = true;
+        expected.quoting = {'\'', '\\'};
         QCOMPARE(TypeStore::readTypeDescription("Prices"), expected);
     }
 

@@ -1,5 +1,6 @@
 #include "ui/LinesAndQuotesDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -14,13 +15,30 @@ QSpinBox* linesBox(QWidget* parent, int least, int value) {
     return box;
 }
 
+// A box of choices, each a character (0: none), showing chosen.
+QComboBox* charBox(QWidget* parent, const QList<std::pair<QString, char>>& choices, char chosen) {
+    auto* box = new QComboBox(parent);
+    for (const auto& [text, c] : choices)
+        box->addItem(text, int(c));
+    box->setCurrentIndex(std::max(0, box->findData(int(chosen))));
+    return box;
+}
+
 } // namespace
 
 LinesAndQuotesDialog::LinesAndQuotesDialog(QWidget* parent,
                                            const TypeStore::TypeDescription& description)
     : QDialog(parent), m_description(description), m_skip(linesBox(this, 0, description.skipLines)),
       m_header(linesBox(this, 1, description.headerLines)),
-      m_footer(linesBox(this, 0, description.footerLines)) {
+      m_footer(linesBox(this, 0, description.footerLines)),
+      m_quote(charBox(
+          this,
+          {{QStringLiteral("Double quote (\")"), '"'}, {QStringLiteral("Apostrophe (')"), '\''}},
+          description.quoting.quote)),
+      m_escape(charBox(this,
+                       {{QStringLiteral("Doubled (\"\")"), 0},
+                        {QStringLiteral("After a backslash (\\\")"), '\\'}},
+                       description.quoting.escape)) {
     setWindowTitle(QStringLiteral("Lines and Quotes"));
     m_skip->setAccessibleName(QStringLiteral("Lines Before the Table"));
     m_skip->setToolTip(QStringLiteral("Lines such as a title or a date, left out of the rows"));
@@ -34,10 +52,20 @@ LinesAndQuotesDialog::LinesAndQuotesDialog(QWidget* parent,
     m_footer->setToolTip(
         QStringLiteral("Lines such as footnotes or a total, left out of the rows"));
 
+    for (QComboBox* box : {m_quote, m_escape}) {
+        box->setEnabled(description.quoted);
+        if (!description.quoted)
+            box->setToolTip(QStringLiteral("Tick \"Fields may be in quotes\" to quote fields"));
+    }
+    m_quote->setAccessibleName(QStringLiteral("Quote Character"));
+    m_escape->setAccessibleName(QStringLiteral("Quotes Inside Quoted Text"));
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Lines &before the table:"), m_skip);
     form->addRow(QStringLiteral("&Header lines:"), m_header);
     form->addRow(QStringLiteral("Lines &after the table:"), m_footer);
+    form->addRow(QStringLiteral("&Quote character:"), m_quote);
+    form->addRow(QStringLiteral("Quotes &inside quotes:"), m_escape);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -51,6 +79,8 @@ TypeStore::TypeDescription LinesAndQuotesDialog::description() const {
     d.skipLines = m_skip->value();
     d.headerLines = m_header->value();
     d.footerLines = m_footer->value();
+    d.quoting.quote = char(m_quote->currentData().toInt());
+    d.quoting.escape = char(m_escape->currentData().toInt());
     return d;
 }
 

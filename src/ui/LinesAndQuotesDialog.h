@@ -6,12 +6,14 @@
 #include <optional>
 #include <QDialog>
 
+class QComboBox;
 class QSpinBox;
 
 // The parts of a file type that most files leave at their defaults, asked for
 // in a small window of their own so that the describer keeps its designed
 // form: the lines before the table (a title, a date), how many lines its header
-// has, and the lines after it (footnotes, a total).
+// has, the lines after it (footnotes, a total), and for quoted fields the quote
+// character and how a quote is written inside quotes.
 class LinesAndQuotesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     QSpinBox* skipLinesBox() const { return m_skip; }
     QSpinBox* headerLinesBox() const { return m_header; }
     QSpinBox* footerLinesBox() const { return m_footer; }
+    QComboBox* quoteBox() const { return m_quote; }
+    QComboBox* escapeBox() const { return m_escape; }
 
     // Shows the dialog (or hands it to the hook); the description as changed,
     // or nothing when the user cancels.
@@ -36,4 +40,6 @@ private:
     QSpinBox* m_skip;
     QSpinBox* m_header;
     QSpinBox* m_footer;
+    QComboBox* m_quote;
+    QComboBox* m_escape;
 };
