@@ -62,23 +62,19 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The scores of every variant, kind by kind in the generator's order; those a
-// type cannot describe apart, after the others' means.
+// The scores of every variant, kind by kind in the generator's order.
 struct Scores {
-    std::vector<QString> kinds, undescribable;
+    std::vector<QString> kinds;
     std::map<QString, Means> right, guessed;
     Means allRight, allGuessed;
 
     void add(const Pollution::Variant& v, const Pollution::Score& r, const Pollution::Score& g) {
-        std::vector<QString>& list = v.describable ? kinds : undescribable;
         if (right.find(v.kind) == right.end())
-            list.push_back(v.kind);
+            kinds.push_back(v.kind);
         right[v.kind].add(r);
         guessed[v.kind].add(g);
-        if (v.describable) {
-            allRight.add(r);
-            allGuessed.add(g);
-        }
+        allRight.add(r);
+        allGuessed.add(g);
     }
     void print() {
         Means kindsRight, kindsGuessed;
@@ -92,11 +88,6 @@ struct Scores {
         kindsGuessed.print("guess", QStringLiteral("mean over kinds"));
         allRight.print("right", QStringLiteral("mean over variants"));
         allGuessed.print("guess", QStringLiteral("mean over variants"));
-        std::printf("  not describable yet (the nearest type, and the guess):\n");
-        for (const QString& kind : undescribable) {
-            right[kind].print("near", kind);
-            guessed[kind].print("guess", kind);
-        }
     }
 };
 

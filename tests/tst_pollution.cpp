@@ -17,8 +17,6 @@ private slots:
     void unpollutedRecordsShowRight_data() {
         QTest::addColumn<Pollution::Variant>("variant");
         for (const Pollution::Variant& v : Pollution::variants()) {
-            if (!v.describable)
-                continue;
             const QString where =
                 v.position.isEmpty() ? QString() : QStringLiteral(", ") + v.position;
             const QByteArray tag = (v.kind + where).toUtf8();

@@ -235,13 +235,13 @@ void addOtherDialects(std::vector<Variant>& out) {
                                                         : QStringLiteral("CR LF record ends"),
                                 table, rightType(comma)));
     }
-    // Quotes a type cannot yet describe: the nearest type it can.
+    // Other quote characters and escapes, which the type names.
     for (const Quotes q : {Quotes{'\'', false}, Quotes{'"', true}}) {
-        Variant v = wholeFile(q.backslash ? QStringLiteral("quotes escaped by a backslash")
-                                          : QStringLiteral("single quotes"),
-                              cleanLines(comma, q), rightType(comma));
-        v.describable = false;
-        out.push_back(v);
+        TypeStore::TypeDescription type = rightType(comma);
+        type.quoting = {q.quote, q.backslash ? '\\' : '\0'};
+        out.push_back(wholeFile(q.backslash ? QStringLiteral("quotes escaped by a backslash")
+                                            : QStringLiteral("single quotes"),
+                                cleanLines(comma, q), type));
     }
 }
 

@@ -34,9 +34,6 @@ struct Variant {
     // Rows beyond those that may show though they are no record (a second
     // table's header).
     int strayRows = 0;
-    // Whether a type can describe the dialect; where not, type is the nearest
-    // it can.
-    bool describable = true;
 };
 
 // Every variant, kind by kind.
